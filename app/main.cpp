@@ -1,0 +1,37 @@
+// The journal program: plays the suite's host for the journal component.
+#include "cli.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+
+    journalapp::Options o;
+    QString error;
+    if (!journalapp::parse(args, o, error)) {
+        std::fprintf(stderr, "journal: %s\nTry 'journal --help'.\n", qPrintable(error));
+        return 2;
+    }
+    switch (o.command) {
+    case journalapp::Options::Command::Help:
+        std::fputs(qPrintable(journalapp::usage()), stdout);
+        return 0;
+    case journalapp::Options::Command::Version:
+        std::fputs(qPrintable(journalapp::versionText()), stdout);
+        return 0;
+    case journalapp::Options::Command::Init: {
+        QCoreApplication app(argc, argv);
+        return journalapp::runInit(o);
+    }
+    case journalapp::Options::Command::Open:
+        break;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("journal"));
+    return journalapp::runOpen(o);
+}

@@ -1,0 +1,90 @@
+// Module routines shared by every window: the error reporter and the trap
+// that wraps event handlers, the message box, the rights and freeze tests,
+// the department list and the register-row refresh.
+#pragma once
+
+#include "component/JournalError.h"
+#include "component/LoginContext.h"
+
+#include <QMessageBox>
+#include <QVariant>
+#include <exception>
+#include <utility>
+
+class QWidget;
+
+namespace kv7jr208 {
+
+// Reports one error through the fault log. The error number is cut to the
+// last five characters of its decimal text (the caller's variable too).
+// Never throws: if the fault log cannot be written the user still gets the
+// message.
+void ErrorReporter(const QString& window, int userId, const QString& procedure,
+                   qint64& number, const QString& source, const QString& description,
+                   const QString& newEditFlag, bool show = true);
+
+// The number ErrorReporter records for an error number.
+qint64 ReportedErrorNumber(qint64 number);
+
+// Runs body; a JournalError or any std::exception thrown inside is reported
+// under window/procedure and swallowed. Returns true when body completed.
+template <class F>
+bool Trap(const QString& window, const QString& procedure, F&& body) noexcept
+{
+    QString source, description;
+    qint64 number = 0;
+    try {
+        std::forward<F>(body)();
+        return true;
+    } catch (const JournalError& e) {
+        number = e.number; source = e.source; description = e.description;
+    } catch (const std::exception& e) {
+        number = err::BadInput; source = QStringLiteral("kv7jr208");
+        description = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        number = err::BadInput; source = QStringLiteral("kv7jr208");
+        description = QStringLiteral("Unknown error");
+    }
+    ErrorReporter(window, GIntUserID, procedure, number, source, description,
+                  GStrMasterNewEditFlag, true);
+    return false;
+}
+
+// The module's message box: titled GStrMsgboxCaption, objectName "msgbox".
+// Returns the button the user pressed.
+QMessageBox::StandardButton MsgBox(const QString& text,
+                                   QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                   QMessageBox::Icon icon = QMessageBox::Information,
+                                   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+                                   const QString& title = QString());
+
+// True when the right letter occurs in GStrUserRights (case-sensitive).
+bool HasRight(const QString& letter);
+
+// The stored accounts freeze date: a date, or an invalid QVariant when none.
+QVariant FreezeDate();
+// True when d falls on or before the accounts freeze date.
+bool IsFrozen(const QDate& d);
+
+// Fills GStrUserDepartments with " IN (ids)" for the user's group.
+void LoadUserDepartments();
+
+// Refreshes the register's row of one voucher after a save or delete.
+// condition is a column name: the row is read with "<condition> = ?".
+void UpdateEditedRow(const QString& conditionColumn, int voucherId);
+
+// Runs the callable with the wait cursor shown; the cursor is restored
+// whatever happens.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Twips (1/1440 inch) to device pixels of the primary screen.
+int Twips(int twips);
+int TwipsFromPixels(int pixels);
+
+} // namespace kv7jr208

@@ -1,0 +1,310 @@
+#include "data/Schema.h"
+
+#include "data/Sql.h"
+
+#include <QSqlQuery>
+
+namespace kv7jr208::schema {
+
+namespace {
+
+// Written once with type tokens so both backends get the same model:
+//   {MONEY} two-decimal amounts, {RATE} exchange rates, {DATE} dates,
+//   {TS} date-times, {DBL} floating point factors.
+const char* const kTables[] = {
+    // ---- journal vouchers (owned by the module)
+    R"(CREATE TABLE JournalTransHeader (
+        CompanyID integer NOT NULL,
+        JournalTransID integer NOT NULL,
+        FinancialID integer,
+        DepartmentID integer,
+        JournalNo varchar(50),
+        JournalTransDate {DATE},
+        Remarks varchar(500),
+        Posted smallint NOT NULL DEFAULT 0,
+        Cancelled smallint NOT NULL DEFAULT 0,
+        CancelledRemarks varchar(500),
+        Confirmed smallint NOT NULL DEFAULT 0,
+        parentjournalid integer,
+        childjournalid integer,
+        paymentid integer,
+        receiptid integer,
+        invoiceid integer,
+        billid integer,
+        exchangerate {DBL},
+        exchangerates varchar(4000),
+        depexrates {DBL},
+        updatetime {TS},
+        PRIMARY KEY (CompanyID, JournalTransID)))",
+    R"(CREATE TABLE JournalTransDetails (
+        CompanyID integer NOT NULL,
+        JournalTransID integer NOT NULL,
+        JournalTransDetailID integer NOT NULL,
+        AccountID integer NOT NULL,
+        JournalTransCredit smallint NOT NULL DEFAULT 0,
+        Amount {MONEY} NOT NULL,
+        Remarks varchar(500),
+        PayrollLinktransId integer,
+        PRIMARY KEY (CompanyID, JournalTransID, JournalTransDetailID),
+        FOREIGN KEY (CompanyID, JournalTransID)
+            REFERENCES JournalTransHeader (CompanyID, JournalTransID)))",
+    // ---- documents of other modules
+    R"(CREATE TABLE aHQPaymentVoucherHeader (
+        phCompanyID integer NOT NULL, phPaymentID integer NOT NULL,
+        phpaymentno varchar(50), phpaymentDate {DATE}, phRemarks varchar(500),
+        phbankcashid integer, phexchangerates varchar(4000), refjournalid integer,
+        PRIMARY KEY (phCompanyID, phPaymentID)))",
+    R"(CREATE TABLE ahqPaymentvoucherDebitdetails (
+        pddCompanyId integer NOT NULL, pddpaymentid integer NOT NULL,
+        pddaccountid integer NOT NULL, pddamount {MONEY} NOT NULL))",
+    R"(CREATE TABLE ReceiptVoucherHeader (
+        companyid integer NOT NULL, ReceiptID integer NOT NULL,
+        receiptno varchar(50), receiptDate {DATE}, Remarks varchar(500),
+        BankCashAccountID integer, exchangerates varchar(4000), refjournalid integer,
+        PRIMARY KEY (companyid, ReceiptID)))",
+    R"(CREATE TABLE ReceiptvoucherCreditDetails (
+        CompanyID integer NOT NULL, Receiptid integer NOT NULL,
+        accountid integer NOT NULL, amount {MONEY} NOT NULL))",
+    R"(CREATE TABLE AccountsInvoiceHeader (
+        companyid integer NOT NULL, invoiceID integer NOT NULL,
+        invoiceno varchar(50), InvoiceDate {DATE}, customerid integer,
+        Remarks varchar(500), exchangerates varchar(4000), refjournalid integer,
+        PRIMARY KEY (companyid, invoiceID)))",
+    R"(CREATE TABLE ServiceInvoiceDetails (
+        CompanyID integer NOT NULL, Invoiceid integer NOT NULL,
+        accountid integer NOT NULL, amount {MONEY} NOT NULL))",
+    R"(CREATE TABLE bills (
+        companyid integer NOT NULL, billsID integer NOT NULL,
+        billsno varchar(50), billDate {DATE}, vendorid integer,
+        Remarks varchar(500), exchangerates varchar(4000), refjournalid integer,
+        PRIMARY KEY (companyid, billsID)))",
+    R"(CREATE TABLE BillsDebitDetails (
+        CompanyID integer NOT NULL, billsid integer NOT NULL,
+        accountid integer NOT NULL, amount {MONEY} NOT NULL))",
+    R"(CREATE TABLE moajournalheader (
+        companyid integer NOT NULL, referenceno varchar(50), Type varchar(2),
+        JournalDate {DATE}, Cancel smallint NOT NULL DEFAULT 0))",
+    R"(CREATE TABLE papayacclinkheader (
+        TransId integer PRIMARY KEY, TransNo varchar(50), departmentid integer,
+        companyid integer))",
+    R"(CREATE TABLE papayacclinkdetails (
+        TransId integer NOT NULL, accountid integer NOT NULL,
+        DepAmount {MONEY} NOT NULL, PRIMARY KEY (TransId, accountid)))",
+    // ---- master data and settings
+    R"(CREATE TABLE acurrencymaster (
+        CompanyID integer NOT NULL, CurrencyID integer NOT NULL,
+        currencyname varchar(50), Symbol varchar(10),
+        PRIMARY KEY (CompanyID, CurrencyID)))",
+    R"(CREATE TABLE ExchangeRateDetail (
+        CompanyID integer NOT NULL, CurrencyID integer NOT NULL,
+        SellingRate {RATE} NOT NULL, PRIMARY KEY (CompanyID, CurrencyID)))",
+    R"(CREATE TABLE acompanymaster (
+        CompanyID integer PRIMARY KEY, CompanyName varchar(100), CurrencyID integer))",
+    R"(CREATE TABLE adepartmentmaster (
+        CompanyID integer NOT NULL, DepartmentID integer NOT NULL,
+        DepartmentName varchar(100), depcurrencyid integer,
+        PRIMARY KEY (CompanyID, DepartmentID)))",
+    R"(CREATE TABLE agroupmaster (
+        companyid integer NOT NULL, groupid integer NOT NULL, groupname varchar(100),
+        PRIMARY KEY (companyid, groupid)))",
+    R"(CREATE TABLE AACCOUNTMASTER (
+        CompanyID integer NOT NULL, AccountID integer NOT NULL,
+        AccountDesc varchar(200), groupid integer, active smallint NOT NULL DEFAULT 1,
+        currencyid integer, PRIMARY KEY (CompanyID, AccountID)))",
+    R"(CREATE TABLE avendormaster (
+        CompanyID integer NOT NULL, vendorID integer NOT NULL, vendorname varchar(100),
+        currencyid integer, PRIMARY KEY (CompanyID, vendorID)))",
+    R"(CREATE TABLE acustomermaster (
+        CompanyID integer NOT NULL, customerID integer NOT NULL, customername varchar(100),
+        currencyid integer, PRIMARY KEY (CompanyID, customerID)))",
+    R"(CREATE TABLE adepcontrolaccounts (
+        companyid integer NOT NULL, maindepid integer NOT NULL,
+        otherdepid integer NOT NULL, controlaccid integer NOT NULL,
+        PRIMARY KEY (companyid, maindepid, otherdepid)))",
+    R"(CREATE TABLE asettings (
+        CompanyID integer PRIMARY KEY, NoOfPreviousDays integer,
+        CashGroupID integer, bankgroupID integer))",
+    R"(CREATE TABLE apackagesettings (AutoConfirmAccTrans smallint, packagedate {DATE}))",
+    R"(CREATE TABLE MiscSettings (AccountsFreezeDate {DATE}))",
+    R"(CREATE TABLE ausers (
+        userid integer PRIMARY KEY, username varchar(100), UserGroupID integer))",
+    R"(CREATE TABLE auserrights (
+        CompanyID integer NOT NULL, UserID integer NOT NULL, InterfaceID integer NOT NULL,
+        FunctionRights varchar(50), PRIMARY KEY (CompanyID, UserID, InterfaceID)))",
+    R"(CREATE TABLE AuserGroupDeptDetails (
+        UserGroupID integer NOT NULL, deptid integer NOT NULL,
+        PRIMARY KEY (UserGroupID, deptid)))",
+    R"(CREATE TABLE aPrefix (
+        CompanyID integer NOT NULL, InterfaceID integer NOT NULL, FinancialId integer,
+        shopid integer, godownid integer, departmentid integer, Prefix varchar(20)))",
+    R"(CREATE TABLE afinancialyear (
+        financialid integer PRIMARY KEY, curfinancialyear smallint NOT NULL DEFAULT 0,
+        sdate {DATE} NOT NULL, edate {DATE} NOT NULL))",
+    R"(CREATE TABLE aaccountfinyearopening (
+        financialid integer NOT NULL, companyid integer NOT NULL,
+        accountid integer NOT NULL, amount {MONEY}))",
+    R"(CREATE TABLE atables (tableid integer PRIMARY KEY, tablename varchar(100)))",
+    R"(CREATE TABLE atablecolumns (
+        tableid integer NOT NULL, columnorder integer NOT NULL,
+        columnheader varchar(100), columnname varchar(100),
+        PRIMARY KEY (tableid, columnorder)))",
+    // Budgets per company, financial year and account (the budget check).
+    R"(CREATE TABLE abudget (
+        companyid integer NOT NULL, financialid integer NOT NULL,
+        accountid integer NOT NULL, amount {MONEY} NOT NULL,
+        PRIMARY KEY (companyid, financialid, accountid)))",
+    // ---- storage of the shared components
+    R"(CREATE TABLE afaultlog (
+        faultid {SERIAL}, faulttime {TS}, windowname varchar(100), username varchar(100),
+        procedurename varchar(200), errornumber integer, errorsource varchar(200),
+        errordescription varchar(4000), neweditflag varchar(2), shown smallint))",
+    R"(CREATE TABLE auseraudit (
+        auditid {SERIAL}, audittime {TS}, companyid integer, userid integer,
+        departmentid integer, interfaceid integer, voucherid integer,
+        voucherno varchar(50), action varchar(4)))",
+    R"(CREATE TABLE agridlayout (
+        userid integer NOT NULL, companyid integer NOT NULL, gridname varchar(100) NOT NULL,
+        colindex integer NOT NULL, width integer NOT NULL,
+        PRIMARY KEY (userid, companyid, gridname, colindex)))",
+};
+
+const char* const kIndexes[] = {
+    // A voucher number is unique within its company once it is given.
+    "CREATE UNIQUE INDEX ux_jth_number ON JournalTransHeader (CompanyID, JournalNo) "
+    "WHERE JournalNo IS NOT NULL AND JournalNo <> ''",
+    // The register: company, year, date window.
+    "CREATE INDEX ix_jth_register ON JournalTransHeader (CompanyID, FinancialID, JournalTransDate)",
+    // Numbering: the highest number of a prefix is the longest, then the
+    // greatest, among the numbers that start with it.
+    "CREATE INDEX ix_jth_numbering ON JournalTransHeader (CompanyID, length(JournalNo), JournalNo)",
+    "CREATE INDEX ix_jtd_account ON JournalTransDetails (CompanyID, AccountID)",
+    "CREATE INDEX ix_jtd_payroll ON JournalTransDetails (PayrollLinktransId, AccountID)",
+    "CREATE INDEX ix_moa_ref ON moajournalheader (companyid, referenceno)",
+    "CREATE INDEX ix_pay_details ON ahqPaymentvoucherDebitdetails (pddCompanyId, pddpaymentid)",
+    "CREATE INDEX ix_rec_details ON ReceiptvoucherCreditDetails (CompanyID, Receiptid)",
+    "CREATE INDEX ix_inv_details ON ServiceInvoiceDetails (CompanyID, Invoiceid)",
+    "CREATE INDEX ix_bill_details ON BillsDebitDetails (CompanyID, billsid)",
+    "CREATE INDEX ix_prefix ON aPrefix (CompanyID, InterfaceID, FinancialId)",
+};
+
+const char* const kViews[] = {
+    "CREATE VIEW vwfinyearperiod AS SELECT financialid, sdate, edate FROM afinancialyear",
+    // Accounts usable by a department: every account that is not one of the
+    // department's own inter-department control accounts.
+    R"(CREATE VIEW vwnoncontrolaccounts AS
+        SELECT a.CompanyID AS companyid, a.AccountID AS accountid, d.DepartmentID AS dadepartmentid
+        FROM AACCOUNTMASTER a JOIN adepartmentmaster d ON d.CompanyID = a.CompanyID
+        WHERE NOT EXISTS (SELECT 1 FROM adepcontrolaccounts c
+                          WHERE c.companyid = a.CompanyID AND c.controlaccid = a.AccountID
+                            AND c.maindepid = d.DepartmentID))",
+    R"(CREATE VIEW vwpaymentswithcontrolaccs AS
+        SELECT h.phCompanyID AS phcompanyid, h.phPaymentID AS phpaymentid, h.phpaymentno AS phpaymentno,
+               h.phpaymentDate AS phpaymentdate, h.phRemarks AS phremarks, a.AccountDesc AS accountdesc,
+               0 AS credit, d.pddamount AS pddamount, d.pddaccountid AS pddaccountid,
+               h.phbankcashid AS phbankcashid, h.phexchangerates AS phexchangerates, c.maindepid AS maindepid
+        FROM aHQPaymentVoucherHeader h
+        JOIN ahqPaymentvoucherDebitdetails d ON d.pddCompanyId = h.phCompanyID AND d.pddpaymentid = h.phPaymentID
+        JOIN adepcontrolaccounts c ON c.companyid = h.phCompanyID AND c.controlaccid = d.pddaccountid
+        JOIN AACCOUNTMASTER a ON a.CompanyID = h.phCompanyID AND a.AccountID = d.pddaccountid)",
+    R"(CREATE VIEW vwreceiptswithcontrolaccs AS
+        SELECT h.companyid AS companyid, h.ReceiptID AS receiptid, h.receiptno AS receiptno,
+               h.receiptDate AS receiptdate, h.Remarks AS remarks, a.AccountDesc AS accountdesc,
+               1 AS credit, d.amount AS amount, d.accountid AS accountid,
+               h.BankCashAccountID AS bankcashaccountid, h.exchangerates AS exchangerates, c.maindepid AS maindepid
+        FROM ReceiptVoucherHeader h
+        JOIN ReceiptvoucherCreditDetails d ON d.CompanyID = h.companyid AND d.Receiptid = h.ReceiptID
+        JOIN adepcontrolaccounts c ON c.companyid = h.companyid AND c.controlaccid = d.accountid
+        JOIN AACCOUNTMASTER a ON a.CompanyID = h.companyid AND a.AccountID = d.accountid)",
+    R"(CREATE VIEW vwinvoiceswithcontrolaccs AS
+        SELECT h.companyid AS companyid, h.invoiceID AS invoiceid, h.invoiceno AS invoiceno,
+               h.InvoiceDate AS invoicedate, h.Remarks AS remarks, a.AccountDesc AS accountdesc,
+               1 AS credit, d.amount AS amount, d.accountid AS accountid,
+               h.customerid AS customerid, h.exchangerates AS exchangerates, c.maindepid AS maindepid
+        FROM AccountsInvoiceHeader h
+        JOIN ServiceInvoiceDetails d ON d.CompanyID = h.companyid AND d.Invoiceid = h.invoiceID
+        JOIN adepcontrolaccounts c ON c.companyid = h.companyid AND c.controlaccid = d.accountid
+        JOIN AACCOUNTMASTER a ON a.CompanyID = h.companyid AND a.AccountID = d.accountid)",
+    R"(CREATE VIEW vwbillswithcontrolaccs AS
+        SELECT h.companyid AS companyid, h.billsID AS billsid, h.billsno AS billsno,
+               h.billDate AS billdate, h.Remarks AS remarks, a.AccountDesc AS accountdesc,
+               0 AS credit, d.amount AS amount, d.accountid AS accountid,
+               h.vendorid AS vendorid, h.exchangerates AS exchangerates, c.maindepid AS maindepid
+        FROM bills h
+        JOIN BillsDebitDetails d ON d.CompanyID = h.companyid AND d.billsid = h.billsID
+        JOIN adepcontrolaccounts c ON c.companyid = h.companyid AND c.controlaccid = d.accountid
+        JOIN AACCOUNTMASTER a ON a.CompanyID = h.companyid AND a.AccountID = d.accountid)",
+    R"(CREATE VIEW vwjournalswithcontrolaccs AS
+        SELECT h.CompanyID AS companyid, h.JournalTransID AS journaltransid, h.JournalNo AS journalno,
+               h.JournalTransDate AS journaltransdate, h.Remarks AS remarks, a.AccountDesc AS accountdesc,
+               d.JournalTransCredit AS credit, d.Amount AS amount, d.AccountID AS accountid,
+               h.DepartmentID AS departmentid, h.exchangerates AS exchangerates, c.maindepid AS maindepid
+        FROM JournalTransHeader h
+        JOIN JournalTransDetails d ON d.CompanyID = h.CompanyID AND d.JournalTransID = h.JournalTransID
+        JOIN adepcontrolaccounts c ON c.companyid = h.CompanyID AND c.controlaccid = d.AccountID
+        JOIN AACCOUNTMASTER a ON a.CompanyID = h.CompanyID AND a.AccountID = d.AccountID
+        WHERE h.Cancelled = 0)",
+    // Payroll link rows with the part already taken into live journal lines.
+    R"(CREATE VIEW vwPayrollLinkwithjournal AS
+        SELECT h.TransId AS transid, h.TransNo AS transno, d.accountid AS accountid,
+               h.departmentid AS departmentid, d.DepAmount AS depamount,
+               COALESCE((SELECT SUM(j.Amount) FROM JournalTransDetails j
+                         JOIN JournalTransHeader jh ON jh.CompanyID = j.CompanyID
+                                                  AND jh.JournalTransID = j.JournalTransID
+                         WHERE j.PayrollLinktransId = h.TransId AND j.AccountID = d.accountid
+                           AND jh.Cancelled = 0), 0) AS amount
+        FROM papayacclinkheader h JOIN papayacclinkdetails d ON d.TransId = h.TransId)",
+    R"(CREATE VIEW vwServiceinvoicedetails AS
+        SELECT h.companyid AS companyid, h.invoiceID AS invoiceid, h.invoiceno AS invoiceno,
+               h.InvoiceDate AS invoicedate, h.customerid AS customerid, h.Remarks AS remarks,
+               d.accountid AS accountid, d.amount AS amount
+        FROM AccountsInvoiceHeader h
+        JOIN ServiceInvoiceDetails d ON d.CompanyID = h.companyid AND d.Invoiceid = h.invoiceID)",
+};
+
+QString typed(QString s, bool pg)
+{
+    s.replace(QLatin1String("{MONEY}"), pg ? QLatin1String("numeric(18,2)") : QLatin1String("numeric"));
+    s.replace(QLatin1String("{RATE}"), pg ? QLatin1String("numeric(18,8)") : QLatin1String("numeric"));
+    s.replace(QLatin1String("{DATE}"), QLatin1String("date"));
+    s.replace(QLatin1String("{TS}"), pg ? QLatin1String("timestamp") : QLatin1String("datetime"));
+    s.replace(QLatin1String("{DBL}"), pg ? QLatin1String("double precision") : QLatin1String("real"));
+    s.replace(QLatin1String("{SERIAL}"), pg ? QLatin1String("serial PRIMARY KEY")
+                                            : QLatin1String("integer PRIMARY KEY AUTOINCREMENT"));
+    return s;
+}
+
+} // namespace
+
+QStringList statements(bool postgres)
+{
+    QStringList out;
+    for (const char* s : kTables)
+        out << typed(QString::fromLatin1(s), postgres);
+    for (const char* s : kIndexes)
+        out << QString::fromLatin1(s);
+    for (const char* s : kViews)
+        out << typed(QString::fromLatin1(s), postgres);
+    return out;
+}
+
+void create(const QSqlDatabase& db)
+{
+    const bool pg = sql::isPostgres(db);
+    sql::exec(db, pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (const QString& s : statements(pg))
+            sql::exec(db, s);
+        sql::exec(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+bool present(const QSqlDatabase& db)
+{
+    return sql::tableExists(db, QStringLiteral("JournalTransHeader"))
+        && sql::tableExists(db, QStringLiteral("JournalTransDetails"));
+}
+
+} // namespace kv7jr208::schema

@@ -1,0 +1,202 @@
+#include "data/Sql.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace kv7jr208::sql {
+
+Backend backend(const QSqlDatabase& db)
+{
+    const QString d = db.driverName();
+    if (d.startsWith(QLatin1String("QSQLITE")))
+        return Backend::SQLite;
+    if (d.startsWith(QLatin1String("QPSQL")))
+        return Backend::PostgreSQL;
+    return Backend::Other;
+}
+
+QString nulRefusal()
+{
+    return QStringLiteral("A text holds the NUL character, which cannot be stored. Remove it and try again.");
+}
+
+void refuseNul(const QVariantList& binds)
+{
+    for (const QVariant& v : binds) {
+        if (v.typeId() == QMetaType::QString && v.toString().contains(QChar(0)))
+            throw JournalError(err::BadInput, QStringLiteral("kv7jr208"), nulRefusal());
+    }
+}
+
+namespace {
+[[noreturn]] void fail(const QSqlDatabase& db, const QSqlError& e, const QString& sql)
+{
+    if (!db.isOpen())
+        throw JournalError(err::NoConnection, QStringLiteral("kv7jr208.Connection"),
+                           QStringLiteral("The database connection is not open."));
+    QString what = e.databaseText().trimmed();
+    if (what.isEmpty())
+        what = e.driverText().trimmed();
+    if (what.isEmpty())
+        what = QStringLiteral("The statement failed.");
+    qint64 number = err::Database;
+    bool ok = false;
+    const qint64 native = e.nativeErrorCode().toLongLong(&ok);
+    if (ok && native != 0)
+        number = native;
+    Q_UNUSED(sql);
+    throw JournalError(number, QStringLiteral("kv7jr208.Database"), what);
+}
+} // namespace
+
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& binds)
+{
+    refuseNul(binds);
+    if (!db.isOpen())
+        throw JournalError(err::NoConnection, QStringLiteral("kv7jr208.Connection"),
+                           QStringLiteral("The database connection is not open."));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    // Statements without values run as they are: PostgreSQL cannot prepare
+    // transaction control or schema statements.
+    if (binds.isEmpty()) {
+        if (!q.exec(sql))
+            fail(db, q.lastError(), sql);
+        return q;
+    }
+    if (!q.prepare(sql))
+        fail(db, q.lastError(), sql);
+    for (const QVariant& v : binds)
+        q.addBindValue(v);
+    if (!q.exec())
+        fail(db, q.lastError(), sql);
+    return q;
+}
+
+std::optional<QVariant> scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q = run(db, sql, binds);
+    std::optional<QVariant> out;
+    if (q.next())
+        out = q.value(0);
+    q.finish();
+    return out;
+}
+
+int exec(const QSqlDatabase& db, const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q = run(db, sql, binds);
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
+}
+
+bool tableExists(const QSqlDatabase& db, const QString& table)
+{
+    if (!db.isOpen())
+        return false;
+    if (isPostgres(db)) {
+        auto v = scalar(db, QStringLiteral(
+            "SELECT count(*) FROM information_schema.tables "
+            "WHERE table_schema = current_schema() AND lower(table_name) = lower(?)"), {table});
+        return v && toInt(*v) > 0;
+    }
+    auto v = scalar(db, QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND lower(name) = lower(?)"),
+        {table});
+    return v && toInt(*v) > 0;
+}
+
+qint64 toInt(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString s = v.toString().trimmed();
+        bool ok = false;
+        const qint64 n = s.toLongLong(&ok);
+        if (ok)
+            return n;
+        const double d = s.toDouble(&ok);
+        return ok ? qint64(d) : 0;
+    }
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    default:
+        return v.toLongLong();
+    }
+}
+
+QString text(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QString();
+    return v.toString().trimmed();
+}
+
+bool flag(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return false;
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        return s == QLatin1String("1") || s == QLatin1String("t") || s == QLatin1String("true");
+    }
+    return v.toLongLong() != 0;
+}
+
+QDate date(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return QDate();
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return v.toDate();
+    case QMetaType::QDateTime:
+        return v.toDateTime().date();
+    default: {
+        const QString s = v.toString().trimmed();
+        QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+        if (!d.isValid())
+            d = QDateTime::fromString(s, Qt::ISODate).date();
+        return d;
+    }
+    }
+}
+
+WriteTransaction::WriteTransaction(const QSqlDatabase& db, int companyId) : m_db(db)
+{
+    if (isPostgres(m_db)) {
+        exec(m_db, QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
+        m_open = true;
+        // Key space 0x4a52 ("JR") keeps our locks apart from other users of
+        // advisory locks on the same server.
+        scalar(m_db, QStringLiteral("SELECT pg_advisory_xact_lock(19026, ?)"), {companyId});
+    } else {
+        exec(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+        m_open = true;
+    }
+}
+
+WriteTransaction::~WriteTransaction()
+{
+    if (m_open) {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+}
+
+void WriteTransaction::commit()
+{
+    exec(m_db, QStringLiteral("COMMIT"));
+    m_open = false;
+}
+
+} // namespace kv7jr208::sql

@@ -1,0 +1,64 @@
+// Statement helpers over QSqlDatabase. Every value reaches SQL as a bound
+// parameter; the SQL text holds only fixed fragments written in our code.
+// A failing statement throws JournalError (err::Database) with the
+// driver's message, so the caller's trap reports it.
+#pragma once
+
+#include "component/JournalError.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+#include <optional>
+
+namespace kv7jr208::sql {
+
+enum class Backend { SQLite, PostgreSQL, Other };
+Backend backend(const QSqlDatabase& db);
+inline bool isPostgres(const QSqlDatabase& db) { return backend(db) == Backend::PostgreSQL; }
+
+// Message used wherever a text holding the NUL character is refused.
+QString nulRefusal();
+// Throws JournalError when any text value holds NUL.
+void refuseNul(const QVariantList& binds);
+
+// Prepares and runs sql with binds; returns the active query (forward-only,
+// numbers at high precision so amounts arrive as exact decimal text).
+QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {});
+// The first column of the first row, or nullopt when there is no row. The
+// query is finished before returning.
+std::optional<QVariant> scalar(const QSqlDatabase& db, const QString& sql,
+                               const QVariantList& binds = {});
+// The number of rows a statement changed.
+int exec(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {});
+
+// True when the table (or view) exists.
+bool tableExists(const QSqlDatabase& db, const QString& table);
+
+// Integer value of a variant that may be a number, a decimal text or null.
+qint64 toInt(const QVariant& v);
+// Trimmed text of a field; empty for null.
+QString text(const QVariant& v);
+// Boolean of a flag column (0/1, true/false, "t"/"f"), false for null.
+bool flag(const QVariant& v);
+// A date column's value as a date (SQLite keeps dates as ISO text).
+QDate date(const QVariant& v);
+
+// A write transaction that serialises writers of one company.
+// SQLite: BEGIN IMMEDIATE (the write lock is taken at once).
+// PostgreSQL: BEGIN at READ COMMITTED, then a transaction-level advisory
+// lock keyed by the company. Rolls back on destruction unless committed.
+class WriteTransaction {
+public:
+    WriteTransaction(const QSqlDatabase& db, int companyId);
+    ~WriteTransaction();
+    void commit();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = false;
+};
+
+} // namespace kv7jr208::sql

@@ -1,0 +1,588 @@
+#include "register/FrmMaster.h"
+
+#include "component/basJournal.h"
+#include "data/Sql.h"
+#include "host/clsAuditTrail.h"
+#include "host/clsFormTheme.h"
+#include "host/clsGridLayout.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace kv7jr208 {
+
+namespace {
+const QString kWindow = QStringLiteral("FrmMaster");
+constexpr int kInterfaceId = 5004;
+const QColor kRed(255, 0, 0);      // cancelled
+const QColor kGreen(0, 128, 0);    // posted
+const QColor kCyan(0, 255, 255);   // several rows selected
+
+template <class T>
+T* named(T* w, const char* name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+} // namespace
+
+FrmMaster::FrmMaster(QWidget* parent) : QDialog(parent), m_grid(new GridModel(this))
+{
+    setObjectName(kWindow);
+    buildWindow();
+}
+
+FrmMaster::~FrmMaster()
+{
+    if (GFrmMaster == this)
+        GFrmMaster = nullptr;
+}
+
+void FrmMaster::buildWindow()
+{
+    setWindowTitle(QStringLiteral("Journal"));
+    setSizeGripEnabled(true);
+    resize(920, 600);
+
+    cmdDuplicate = named(new QPushButton(QStringLiteral("D&uplicate"), this), "cmdDuplicate");
+    cmdpreview = named(new QPushButton(QStringLiteral("&Preview..."), this), "cmdpreview");
+    fraBrowse = named(new QGroupBox(QStringLiteral("Browse"), this), "fraBrowse");
+    chkSearchAll = named(new QCheckBox(QStringLiteral("Search &All"), fraBrowse), "chkSearchAll");
+    chkSearchAll->setToolTip(QStringLiteral("Shortcut: Alt+A"));
+    Picture1 = named(new QWidget(fraBrowse), "Picture1");
+    optDescend = named(new QRadioButton(QStringLiteral("Descending"), Picture1), "optDescend");
+    optAscend = named(new QRadioButton(QStringLiteral("Ascending"), Picture1), "optAscend");
+    cboColNames = named(new QComboBox(fraBrowse), "cboColNames");
+    txtsearch = named(new QLineEdit(fraBrowse), "txtsearch");
+    cboSearch = named(new QComboBox(fraBrowse), "cboSearch");
+    lblsearch = named(new QLabel(QStringLiteral("&Search On:"), fraBrowse), "lblsearch");
+    lblsearch->setBuddy(cboSearch);
+    cmdUpdate = named(new QPushButton(QStringLiteral("Cancel Postin&g"), this), "cmdUpdate");
+    cmdNew = named(new QPushButton(QStringLiteral("&New"), this), "cmdNew");
+    CmdEdit = named(new QPushButton(QStringLiteral("&Edit"), this), "CmdEdit");
+    CmdDelete = named(new QPushButton(QStringLiteral("&Delete"), this), "CmdDelete");
+    CmdClose = named(new QPushButton(QStringLiteral("&Close"), this), "CmdClose");
+    GrdMaster = named(new QTableView(this), "GrdMaster");
+
+    for (QPushButton* b : {cmdDuplicate, cmdpreview, cmdUpdate, cmdNew, CmdEdit, CmdDelete, CmdClose}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(110);
+    }
+    cmdpreview->setEnabled(false);
+    cmdUpdate->setEnabled(false);
+    cmdNew->setEnabled(false);
+    CmdEdit->setEnabled(false);
+    CmdDelete->setEnabled(false);
+
+    cboColNames->setEditable(true);
+    cboColNames->setInsertPolicy(QComboBox::NoInsert);
+    cboSearch->setEditable(true);
+    cboSearch->setInsertPolicy(QComboBox::NoInsert);
+    cboColNames->setMinimumWidth(130);
+    cboSearch->setMinimumWidth(130);
+
+    GrdMaster->setModel(m_grid);
+    GrdMaster->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GrdMaster->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    GrdMaster->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GrdMaster->setWordWrap(false);
+    GrdMaster->setMouseTracking(true);
+    GrdMaster->verticalHeader()->hide();
+    GrdMaster->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    GrdMaster->verticalHeader()->setDefaultSectionSize(GrdMaster->fontMetrics().height() + 6);
+    GrdMaster->horizontalHeader()->setHighlightSections(false);
+    GrdMaster->horizontalHeader()->setSectionsClickable(false);
+    GrdMaster->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    GrdMaster->installEventFilter(this);
+
+    // Browse frame: order options, sort column, search column and text.
+    auto* pic = new QHBoxLayout(Picture1);
+    pic->setContentsMargins(0, 0, 0, 0);
+    pic->addWidget(optAscend);
+    pic->addWidget(optDescend);
+    auto* browse = new QHBoxLayout(fraBrowse);
+    browse->addWidget(chkSearchAll);
+    browse->addSpacing(12);
+    browse->addWidget(Picture1);
+    browse->addWidget(cboColNames);
+    browse->addSpacing(12);
+    browse->addWidget(lblsearch);
+    browse->addWidget(cboSearch);
+    browse->addWidget(txtsearch, 1);
+
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {cmdNew, CmdEdit, CmdDelete, cmdDuplicate, cmdUpdate, cmdpreview})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(CmdClose);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(GrdMaster, 1);
+    body->addLayout(buttons);
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(fraBrowse);
+    top->addLayout(body, 1);
+
+    connect(CmdClose, &QPushButton::clicked, this, [this] { CmdClose_Click(); });
+    connect(cmdNew, &QPushButton::clicked, this, [this] { cmdNew_Click(); });
+    connect(CmdEdit, &QPushButton::clicked, this, [this] { CmdEdit_Click(); });
+    connect(CmdDelete, &QPushButton::clicked, this, [this] { CmdDelete_Click(); });
+    connect(cmdDuplicate, &QPushButton::clicked, this, [this] { cmdDuplicate_Click(); });
+    connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });
+    connect(cmdpreview, &QPushButton::clicked, this, [this] { cmdpreview_Click(); });
+
+    connect(GrdMaster, &QTableView::clicked, this, [this] {
+        Trap(kWindow, QStringLiteral("GrdMaster_Click "), [&] {
+            if (!blnGridLoading)
+                EnableOrDisableButtons();
+        });
+    });
+    connect(GrdMaster, &QTableView::doubleClicked, this, [this] {
+        Trap(kWindow, QStringLiteral("GrdMaster_DblClick"), [&] {
+            if (CmdEdit->isEnabled()) {
+                WaitCursor wait;
+                CmdEdit_Click();
+            }
+        });
+    });
+    connect(GrdMaster->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& cur) {
+                Trap(kWindow, QStringLiteral("GrdMaster_RowColChange"), [&] {
+                    if (!blnGridLoading && cur.isValid())
+                        EnableOrDisableButtons();
+                });
+            });
+    connect(GrdMaster->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        Trap(kWindow, QStringLiteral("grdMaster_SelChange"), [&] {
+            if (!blnGridLoading)
+                grdMaster_SelChange();
+        });
+    });
+
+    // Ctrl+D: to the grid when a voucher can be edited. Ctrl+Enter: New.
+    auto* ctrlD = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
+    connect(ctrlD, &QShortcut::activated, this, [this] {
+        Trap(kWindow, QStringLiteral("Form_KeyPress"), [&] {
+            if (CmdEdit->isEnabled())
+                GrdMaster->setFocus();
+        });
+    });
+    for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* ctrlEnter = new QShortcut(QKeySequence(Qt::CTRL | key), this);
+        connect(ctrlEnter, &QShortcut::activated, this, [this] {
+            Trap(kWindow, QStringLiteral("Form_KeyPress"), [&] {
+                if (cmdNew->isEnabled())
+                    cmdNew_Click();
+            });
+        });
+    }
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] {
+        if (QFileInfo::exists(m_helpFile))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
+    });
+}
+
+int FrmMaster::exec()
+{
+    if (!m_loaded)
+        load();
+    return QDialog::exec();
+}
+
+void FrmMaster::load()
+{
+    m_loaded = true;
+    GFrmMaster = this;
+    Trap(kWindow, QStringLiteral("Form_Load "), [&] {
+        static clsAuditTrail auditTrail;
+        static clsFormTheme formTheme;
+        GObjAuditTrail = &auditTrail;
+        m_helpFile = QDir(QCoreApplication::applicationDirPath())
+                         .filePath(QStringLiteral("help/Journals.html"));
+        int company = GIntCompanyID, user = GIntUserID, dept = GIntDepartmentID;
+        GObjAuditTrail->OpenObject(adocon, company, user, dept, kInterfaceId, QDateTime::currentDateTime());
+        LoadUserRights();
+
+        auto days = sql::scalar(adocon, QStringLiteral("SELECT NoOfPreviousDays FROM asettings WHERE CompanyID = ?"),
+                                {GIntCompanyID});
+        if (!days) {
+            MsgBox(QStringLiteral("Data missing in ASETTINGS"), QMessageBox::Ok, QMessageBox::Critical);
+            return;
+        }
+        GIntNoOfPreviousDays = int(sql::toInt(*days));
+        objDb.adocon = adocon;
+        GObjFormTheme = &formTheme;
+        GObjFormTheme->Applyformcolor(this);
+
+        const BoundQuery q = registerListQuery(GIntCompanyID, GIntFinancialID, GIntDepartmentID,
+                                               registerWindowStart(ProcessDate(), GIntNoOfPreviousDays));
+        GridPopulate(q.sql, q.binds, QStringLiteral("JournalTransHeader"),
+                     QStringLiteral("JournalTransDetails, AACCOUNTMASTER"));
+        setWindowTitle(QStringLiteral("Journal"));
+        EnableOrDisableButtons();
+        grdMaster_SelChange();
+    });
+}
+
+QStringList FrmMaster::recordTexts(const QSqlQuery& q, int n, QVector<int>* maxLengths) const
+{
+    QStringList cells;
+    cells.reserve(n);
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < n; ++i) {
+        const QVariant v = q.value(i);
+        QString raw;
+        if (!v.isNull()) {
+            const bool isDate = v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime
+                                || rec.fieldName(i).contains(QLatin1String("date"), Qt::CaseInsensitive);
+            if (isDate) {
+                raw = v.toString();
+                auto it = m_dateTexts.constFind(raw);
+                if (it == m_dateTexts.constEnd()) {
+                    const QDate d = sql::date(v);
+                    it = m_dateTexts.insert(raw, d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : raw);
+                }
+                raw = it.value();
+            } else {
+                raw = v.toString();
+            }
+        }
+        if (maxLengths && raw.size() > (*maxLengths)[i])
+            (*maxLengths)[i] = int(raw.size());
+        cells << raw.trimmed();
+    }
+    return cells;
+}
+
+void FrmMaster::GridPopulate(const QString& sqlText, const QVariantList& binds, const QString& tableMain,
+                             const QString& tableRelation)
+{
+    Trap(kWindow, QStringLiteral("GridPopulate "), [&] {
+        blnGridLoading = true;
+        m_tableMain = tableMain;
+        m_tableRelation = tableRelation;
+        GStrMasterSql = sqlText;
+        GStrMasterBinds = binds;
+
+        // Whatever happens below, the grid ends in a usable state: the fill
+        // is closed, at least the empty row stands, and the grid's events
+        // work again.
+        struct Finish {
+            FrmMaster* w;
+            bool filling = false;
+            ~Finish()
+            {
+                if (filling) {
+                    if (w->m_grid->rowCount() == 0)
+                        w->m_grid->appendRowDuringFill({});
+                    w->m_grid->endFill();
+                }
+                w->blnGridLoading = false;
+            }
+        } finish{this};
+
+        QSqlQuery q = sql::run(adocon, sqlText, binds);
+        const int n = q.record().count();
+        QVector<int> maxLengths(n + 1, 0);
+        m_grid->beginFill(n);
+        finish.filling = true;
+        m_dateTexts.clear();
+        while (q.next())
+            m_grid->appendRowDuringFill(recordTexts(q, n, &maxLengths));
+        q.finish();
+        if (m_grid->rowCount() == 0)
+            m_grid->appendRowDuringFill({});  // the empty data row under the headers
+        ColorStatusRows();
+        m_grid->endFill();
+        finish.filling = false;
+
+        for (int c = 0; c < n; ++c)
+            GrdMaster->setColumnWidth(c, Twips(960));
+        SetGridHeaders(tableMain, maxLengths);
+        if (n > 3)
+            setColWidth(3, 2260);
+        if (n > 0)
+            setColWidth(0, 0);
+        // The user's own column widths are applied last, so they hold.
+        clsGridLayout layout;
+        layout.fnGridSettings(GIntUserID, GIntCompanyID, GrdMaster, adocon, true);
+        setRow(Rows() - 1);
+    });
+}
+
+void FrmMaster::ColorStatusRows()
+{
+    const int rows = m_grid->rowCount();
+    if (m_grid->columnCount() < 5)
+        return;
+    for (int r = 0; r < rows; ++r) {
+        QColor c;
+        if (m_grid->text(r, 3) == QLatin1String("Yes"))
+            c = kRed;
+        if (m_grid->text(r, 4) == QLatin1String("Yes"))
+            c = kGreen;
+        if (c.isValid()) {
+            for (int col = 0; col <= 5 && col < m_grid->columnCount(); ++col)
+                m_grid->setTextColor(r, col, c);
+        }
+    }
+}
+
+void FrmMaster::SetGridHeaders(const QString& tableName, QVector<int>& maxLengths)
+{
+    cboColNames->clear();
+    cboSearch->clear();
+    QSqlQuery q = sql::run(adocon, QStringLiteral(
+        "SELECT tc.columnheader, tc.columnname FROM atables t, atablecolumns tc "
+        "WHERE t.tableid = tc.tableid AND t.tablename = ? ORDER BY tc.columnorder"), {tableName});
+    int catalogueRows = 0;
+    QStringList headers;
+    while (q.next()) {
+        ++catalogueRows;
+        if (catalogueRows == 1)
+            continue;  // describes the hidden id column
+        headers << sql::text(q.value(0));
+    }
+    q.finish();
+    const int cols = m_grid->columnCount();
+    for (int k = 1; k <= headers.size() && k < cols; ++k) {
+        const QString& h = headers[k - 1];
+        m_grid->setHeader(k, h);
+        cboColNames->addItem(h, k);
+        cboSearch->addItem(h, k);
+        if (k < maxLengths.size() && h.size() > maxLengths[k])
+            maxLengths[k] = int(h.size());
+    }
+    cboColNames->setCurrentIndex(-1);
+    cboSearch->setCurrentIndex(-1);
+
+    for (int i = 0; i < catalogueRows && i < cols; ++i) {
+        const int want = maxLengths.value(i) * 130;
+        if (want > ColWidth(i))
+            setColWidth(i, want);
+    }
+    // Spread the spare width of the grid over the visible columns.
+    int sum = 0;
+    for (int c = 1; c < cols; ++c)
+        sum += ColWidth(c);
+    const int gridWidth = TwipsFromPixels(GrdMaster->viewport()->width());
+    if (cols > 1 && gridWidth > sum) {
+        // Rounded down so that the columns never overflow the grid.
+        const int share = (gridWidth - sum) / (cols - 1);
+        for (int c = 1; c < cols; ++c)
+            setColWidth(c, ColWidth(c) + share);
+    }
+}
+
+void FrmMaster::LoadUserRights()
+{
+    auto rights = sql::scalar(adocon, QStringLiteral(
+        "SELECT FunctionRights FROM auserrights WHERE CompanyID = ? AND UserID = ? AND InterfaceID = ?"),
+        {GIntCompanyID, GIntUserID, kInterfaceId});
+    if (!rights)
+        return;
+    GStrUserRights = sql::text(*rights);
+    cmdNew->setEnabled(HasRight(QStringLiteral("N")));
+    CmdEdit->setEnabled(HasRight(QStringLiteral("E")));
+    CmdDelete->setEnabled(HasRight(QStringLiteral("D")));
+    cmdUpdate->setEnabled(HasRight(QStringLiteral("U")));
+    cmdpreview->setEnabled(HasRight(QStringLiteral("P")));
+}
+
+void FrmMaster::EnableOrDisableButtons()
+{
+    Trap(kWindow, QStringLiteral("EnableOrDisableButtons"), [&] {
+        const int r = Row();
+        const QString id = TextMatrix(r, 0);
+        if (r <= 0 || id.isEmpty()) {
+            CmdEdit->setEnabled(false);
+            CmdDelete->setEnabled(false);
+            cmdUpdate->setEnabled(false);
+            cmdpreview->setEnabled(false);
+            cmdDuplicate->setEnabled(false);
+            return;
+        }
+        QSqlQuery q = sql::run(adocon, QStringLiteral(
+            "SELECT Cancelled, Posted FROM JournalTransHeader WHERE CompanyID = ? AND JournalTransID = ?"),
+            {GIntCompanyID, id.toLongLong()});
+        const bool found = q.next();
+        const bool cancelled = found && sql::flag(q.value(0));
+        const bool posted = found && sql::flag(q.value(1));
+        q.finish();
+        if (cancelled) {
+            CmdDelete->setEnabled(false);
+            cmdUpdate->setEnabled(false);
+            return;
+        }
+        CmdEdit->setEnabled(HasRight(QStringLiteral("E")));
+        cmdpreview->setEnabled(HasRight(QStringLiteral("P")));
+        // Delete needs the "D" right, posted or not.
+        CmdDelete->setEnabled(HasRight(QStringLiteral("D")));
+        cmdUpdate->setEnabled(posted && HasRight(QStringLiteral("U")));
+        if (CmdDelete->isEnabled() && Cols() >= 3) {
+            const QDate d = QLocale().toDate(TextMatrix(r, 2), QLocale::ShortFormat);
+            if (d.isValid() && IsFrozen(d))
+                CmdDelete->setEnabled(false);
+        }
+    });
+}
+
+QColor FrmMaster::selectedTextColor() const
+{
+    return GrdMaster->palette().color(QPalette::Active, QPalette::HighlightedText);
+}
+
+void FrmMaster::grdMaster_SelChange()
+{
+    QItemSelectionModel* sm = GrdMaster->selectionModel();
+    QColor c;
+    if (sm->selectedRows().size() > 1) {
+        c = kCyan;
+    } else {
+        const QModelIndex cur = GrdMaster->currentIndex();
+        const QColor cell = cur.isValid() ? m_grid->textColor(cur.row(), cur.column()) : QColor();
+        if (cell.isValid() && cell != QColor(Qt::black) && cell != palette().color(QPalette::WindowText))
+            c = cell;
+        else
+            c = QApplication::palette(GrdMaster).color(QPalette::Active, QPalette::HighlightedText);
+    }
+    QPalette p = GrdMaster->palette();
+    p.setColor(QPalette::Active, QPalette::HighlightedText, c);
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, c);
+    GrdMaster->setPalette(p);
+}
+
+void FrmMaster::refreshVoucherRow(const QString& conditionColumn, int voucherId)
+{
+    const BoundQuery one = singleRowQuery({GStrMasterSql, GStrMasterBinds}, conditionColumn, voucherId);
+    QSqlQuery q = sql::run(adocon, one.sql, one.binds);
+    if (!q.next())
+        return;
+    const int n = Cols();
+    const QStringList cells = recordTexts(q, std::min(n, q.record().count()), nullptr);
+    q.finish();
+    if (GStrMasterNewEditFlag != QLatin1String("E")) {
+        if (Rows() == 2 && TextMatrix(1, 0).isEmpty()) {
+            for (int c = 0; c < n; ++c)
+                setTextMatrix(1, c, cells.value(c));
+        } else {
+            QStringList row = cells;
+            row[0] = QString::number(voucherId);
+            m_grid->appendRow(row);
+            setRow(Rows() - 1);
+        }
+        return;
+    }
+    const int r = Row();
+    if (r <= 0)
+        return;
+    for (int c = 1; c < n; ++c)
+        setTextMatrix(r, c, cells.value(c));
+}
+
+int FrmMaster::Rows() const { return m_grid->rowCount() + 1; }
+int FrmMaster::Cols() const { return m_grid->columnCount(); }
+
+int FrmMaster::Row() const
+{
+    const QModelIndex cur = GrdMaster->currentIndex();
+    return cur.isValid() ? cur.row() + 1 : 0;
+}
+
+void FrmMaster::setRow(int row)
+{
+    if (row < 1 || row >= Rows() || Cols() == 0)
+        return;
+    const QModelIndex idx = m_grid->index(row - 1, 0);
+    GrdMaster->selectionModel()->setCurrentIndex(
+        idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    GrdMaster->scrollTo(idx, QAbstractItemView::PositionAtTop);
+}
+
+QString FrmMaster::TextMatrix(int row, int col) const
+{
+    if (row == 0)
+        return m_grid->header(col);
+    return m_grid->text(row - 1, col);
+}
+
+void FrmMaster::setTextMatrix(int row, int col, const QString& text)
+{
+    if (row == 0)
+        m_grid->setHeader(col, text);
+    else
+        m_grid->setText(row - 1, col, text);
+}
+
+int FrmMaster::ColWidth(int col) const { return TwipsFromPixels(GrdMaster->columnWidth(col)); }
+
+void FrmMaster::setColWidth(int col, int twips)
+{
+    if (twips <= 0) {
+        GrdMaster->setColumnWidth(col, 0);
+        GrdMaster->setColumnHidden(col, true);
+        return;
+    }
+    GrdMaster->setColumnHidden(col, false);
+    GrdMaster->setColumnWidth(col, Twips(twips));
+}
+
+void FrmMaster::Form_Activate()
+{
+    Trap(kWindow, QStringLiteral("Form_Activate"), [&] {
+        EnableOrDisableButtons();
+        if (cmdNew->isVisible() && cmdNew->isEnabled())
+            cmdNew->setFocus();
+    });
+}
+
+void FrmMaster::changeEvent(QEvent* e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_loaded)
+        Form_Activate();
+}
+
+bool FrmMaster::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == GrdMaster && e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && k->modifiers() == Qt::NoModifier) {
+            Trap(kWindow, QStringLiteral("GrdMaster_KeyPress"), [&] {
+                if (CmdEdit->isEnabled())
+                    CmdEdit_Click();
+            });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+void FrmMaster::CmdClose_Click()
+{
+    Trap(kWindow, QStringLiteral("CmdClose_Click"), [&] { accept(); });
+}
+
+} // namespace kv7jr208

@@ -1,0 +1,122 @@
+// The journal register: the company's vouchers of the financial year within
+// the recent-days window, with their cancelled, posted and confirmed states,
+// and the commands on the selected voucher.
+#pragma once
+
+#include "host/clsCoreDb.h"
+#include "host/clsCoreGen.h"
+#include "register/GridModel.h"
+#include "register/RegisterQuery.h"
+
+#include <QDialog>
+#include <QSqlDatabase>
+#include <QVector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class QSqlQuery;
+
+namespace kv7jr208 {
+
+class FrmMaster : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmMaster(QWidget* parent = nullptr);
+    ~FrmMaster() override;
+
+    // Runs the load on first use, then shows the window modally.
+    int exec() override;
+    // The load (Form_Load); exec() runs it once. Public for hosts and tests
+    // that look at the window without showing it.
+    void load();
+
+    QSqlDatabase adocon;
+    // The list query last given to GridPopulate, with its bound values.
+    QString GStrMasterSql;
+    QVariantList GStrMasterBinds;
+    QString strCancelReason;
+    clsCoreGen objGen;
+    clsCoreDb objDb;
+    bool blnGridLoading = false;
+
+    // Fills the grid from a query; headers and widths from the column
+    // catalogue of tableMain.
+    void GridPopulate(const QString& sql, const QVariantList& binds, const QString& tableMain,
+                      const QString& tableRelation = QString());
+    void ColorStatusRows();
+    void SetGridHeaders(const QString& tableName, QVector<int>& maxLengths);
+    void LoadUserRights();
+    void EnableOrDisableButtons();
+    // The selection colour rule: a selected row keeps its status colour.
+    void grdMaster_SelChange();
+
+    // Re-reads one voucher's row after a save or delete (see UpdateEditedRow).
+    void refreshVoucherRow(const QString& conditionColumn, int voucherId);
+
+    // Grid addressing with the header as row 0: data rows are 1..Rows()-1.
+    int Rows() const;
+    int Cols() const;
+    int Row() const;                 // current row, 0 when none
+    void setRow(int row);            // makes row current and selects it whole
+    QString TextMatrix(int row, int col) const;
+    void setTextMatrix(int row, int col, const QString& text);
+    GridModel* gridModel() const { return m_grid; }
+    // Column width in twips.
+    int ColWidth(int col) const;
+    void setColWidth(int col, int twips);
+    QColor selectedTextColor() const;
+
+    // Commands (the buttons' clicks).
+    void cmdNew_Click();
+    void CmdEdit_Click();
+    void CmdDelete_Click();
+    void cmdDuplicate_Click();
+    void cmdUpdate_Click();
+    void cmdpreview_Click();
+    void CmdClose_Click();
+
+    // Controls, named as the window's model names them.
+    QPushButton* cmdDuplicate;
+    QPushButton* cmdpreview;
+    QGroupBox* fraBrowse;
+    QCheckBox* chkSearchAll;
+    QWidget* Picture1;
+    QRadioButton* optDescend;
+    QRadioButton* optAscend;
+    QComboBox* cboColNames;
+    QLineEdit* txtsearch;
+    QComboBox* cboSearch;
+    QLabel* lblsearch;
+    QPushButton* cmdUpdate;
+    QPushButton* cmdNew;
+    QPushButton* CmdEdit;
+    QPushButton* CmdDelete;
+    QPushButton* CmdClose;
+    QTableView* GrdMaster;
+
+    // The help page of the module.
+    QString helpFile() const { return m_helpFile; }
+
+protected:
+    void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void buildWindow();
+    void Form_Activate();
+    QStringList recordTexts(const QSqlQuery& q, int n, QVector<int>* maxLengths) const;
+
+    GridModel* m_grid;
+    bool m_loaded = false;
+    QString m_tableMain, m_tableRelation;
+    QString m_helpFile;
+    mutable QHash<QString, QString> m_dateTexts;
+};
+
+} // namespace kv7jr208

@@ -1,0 +1,287 @@
+#include "register/GridModel.h"
+
+#include <QBrush>
+#include <algorithm>
+#include <numeric>
+
+namespace kv7jr208 {
+
+GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    m_palette.append(QColor());
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_cols; }
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows || index.column() >= m_cols)
+        return QVariant();
+    const qsizetype i = qsizetype(index.row()) * m_cols + index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return m_cells[i];
+    case Qt::ForegroundRole: {
+        const quint8 c = m_colors[i];
+        return c ? QVariant(QBrush(m_palette[c])) : QVariant();
+    }
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignLeft | Qt::AlignTop);
+    default:
+        return QVariant();
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
+        return m_headers[section];
+    if (o == Qt::Vertical && role == Qt::DisplayRole)
+        return section + 1;
+    return QVariant();
+}
+
+void GridModel::beginFill(int columns)
+{
+    beginResetModel();
+    m_filling = true;
+    m_cols = std::max(0, columns);
+    m_rows = 0;
+    m_cells.clear();
+    m_colors.clear();
+    m_headers = QStringList();
+    for (int c = 0; c < m_cols; ++c)
+        m_headers << QString();
+    m_pool = QVector<QHash<QString, QString>>(m_cols);
+}
+
+QString GridModel::intern(int column, const QString& s)
+{
+    if (s.size() > 12 || column >= m_pool.size())
+        return s;
+    auto& pool = m_pool[column];
+    auto it = pool.constFind(s);
+    if (it != pool.constEnd())
+        return it.value();
+    if (pool.size() < 4096)
+        pool.insert(s, s);
+    return s;
+}
+
+void GridModel::appendRowDuringFill(const QStringList& cells)
+{
+    for (int c = 0; c < m_cols; ++c)
+        m_cells.append(c < cells.size() ? intern(c, cells[c]) : QString());
+    m_colors.resize(m_cells.size());
+    ++m_rows;
+}
+
+void GridModel::endFill()
+{
+    m_filling = false;
+    m_pool.clear();
+    m_cells.squeeze();
+    endResetModel();
+}
+
+void GridModel::appendRow(const QStringList& cells)
+{
+    beginInsertRows(QModelIndex(), m_rows, m_rows);
+    for (int c = 0; c < m_cols; ++c)
+        m_cells.append(c < cells.size() ? cells[c] : QString());
+    m_colors.resize(m_cells.size());
+    ++m_rows;
+    endInsertRows();
+}
+
+void GridModel::setColumnCount(int columns)
+{
+    if (columns == m_cols || columns < 0)
+        return;
+    beginResetModel();
+    QVector<QString> cells(qsizetype(m_rows) * columns);
+    QVector<quint8> colors(cells.size());
+    for (int r = 0; r < m_rows; ++r)
+        for (int c = 0; c < std::min(columns, m_cols); ++c) {
+            cells[qsizetype(r) * columns + c] = m_cells[qsizetype(r) * m_cols + c];
+            colors[qsizetype(r) * columns + c] = m_colors[qsizetype(r) * m_cols + c];
+        }
+    m_cells = cells;
+    m_colors = colors;
+    while (m_headers.size() < columns)
+        m_headers << QString();
+    while (m_headers.size() > columns)
+        m_headers.removeLast();
+    m_cols = columns;
+    endResetModel();
+}
+
+QString GridModel::text(int row, int column) const
+{
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_cols)
+        return QString();
+    return m_cells[qsizetype(row) * m_cols + column];
+}
+
+void GridModel::setText(int row, int column, const QString& value)
+{
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_cols)
+        return;
+    m_cells[qsizetype(row) * m_cols + column] = value;
+    if (!m_filling)
+        emit dataChanged(index(row, column), index(row, column));
+}
+
+QStringList GridModel::rowTexts(int row) const
+{
+    QStringList out;
+    for (int c = 0; c < m_cols; ++c)
+        out << text(row, c);
+    return out;
+}
+
+quint8 GridModel::colorIndex(const QColor& c)
+{
+    if (!c.isValid())
+        return 0;
+    for (int i = 1; i < m_palette.size(); ++i)
+        if (m_palette[i] == c)
+            return quint8(i);
+    if (m_palette.size() >= 255)
+        return 0;
+    m_palette.append(c);
+    return quint8(m_palette.size() - 1);
+}
+
+QColor GridModel::textColor(int row, int column) const
+{
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_cols)
+        return QColor();
+    return m_palette[m_colors[qsizetype(row) * m_cols + column]];
+}
+
+void GridModel::setTextColor(int row, int column, const QColor& c)
+{
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_cols)
+        return;
+    m_colors[qsizetype(row) * m_cols + column] = colorIndex(c);
+    if (!m_filling)
+        emit dataChanged(index(row, column), index(row, column), {Qt::ForegroundRole});
+}
+
+void GridModel::setRowTextColor(int row, const QColor& c)
+{
+    if (row < 0 || row >= m_rows)
+        return;
+    const quint8 ci = colorIndex(c);
+    for (int col = 0; col < m_cols; ++col)
+        m_colors[qsizetype(row) * m_cols + col] = ci;
+    if (!m_filling && m_cols > 0)
+        emit dataChanged(index(row, 0), index(row, m_cols - 1), {Qt::ForegroundRole});
+}
+
+void GridModel::setHeader(int column, const QString& text)
+{
+    if (column < 0 || column >= m_cols)
+        return;
+    while (m_headers.size() < m_cols)
+        m_headers << QString();
+    m_headers[column] = text;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+QString GridModel::header(int column) const { return m_headers.value(column); }
+
+bool GridModel::isNumeric(const QString& s)
+{
+    bool ok = false;
+    s.trimmed().toDouble(&ok);
+    return ok;
+}
+
+double GridModel::leadingNumber(const QString& s)
+{
+    const QString t = s.trimmed();
+    int end = 0;
+    if (end < t.size() && (t[end] == QLatin1Char('-') || t[end] == QLatin1Char('+')))
+        ++end;
+    bool digits = false, point = false;
+    while (end < t.size()) {
+        const QChar ch = t[end];
+        if (ch.isDigit()) {
+            digits = true;
+        } else if (ch == QLatin1Char('.') && !point) {
+            point = true;
+        } else {
+            break;
+        }
+        ++end;
+    }
+    if (!digits)
+        return 0;
+    return t.left(end).toDouble();
+}
+
+void GridModel::sortRows(int column, SortKind kind)
+{
+    if (column < 0 || column >= m_cols || m_rows < 2)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+
+    QVector<int> order(m_rows);
+    std::iota(order.begin(), order.end(), 0);
+    const bool numeric = kind == SortKind::NumericAscending || kind == SortKind::NumericDescending;
+    const bool descending = kind == SortKind::NumericDescending || kind == SortKind::TextDescending;
+    if (numeric) {
+        struct Key { bool isNum; double num; };
+        QVector<Key> keys(m_rows);
+        for (int r = 0; r < m_rows; ++r) {
+            bool ok = false;
+            const double v = m_cells[qsizetype(r) * m_cols + column].trimmed().toDouble(&ok);
+            keys[r] = {ok, ok ? v : 0.0};
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const Key& ka = keys[a];
+            const Key& kb = keys[b];
+            if (ka.isNum != kb.isNum)
+                return ka.isNum;  // numbers first, either direction
+            if (ka.isNum)
+                return descending ? ka.num > kb.num : ka.num < kb.num;
+            const int c = QString::compare(m_cells[qsizetype(a) * m_cols + column],
+                                           m_cells[qsizetype(b) * m_cols + column], Qt::CaseSensitive);
+            return descending ? c > 0 : c < 0;
+        });
+    } else {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int c = QString::compare(m_cells[qsizetype(a) * m_cols + column],
+                                           m_cells[qsizetype(b) * m_cols + column], Qt::CaseSensitive);
+            return descending ? c > 0 : c < 0;
+        });
+    }
+
+    QVector<QString> cells(m_cells.size());
+    QVector<quint8> colors(m_colors.size());
+    QVector<int> newPos(m_rows);
+    for (int i = 0; i < m_rows; ++i) {
+        const int from = order[i];
+        newPos[from] = i;
+        for (int c = 0; c < m_cols; ++c) {
+            cells[qsizetype(i) * m_cols + c] = std::move(m_cells[qsizetype(from) * m_cols + c]);
+            colors[qsizetype(i) * m_cols + c] = m_colors[qsizetype(from) * m_cols + c];
+        }
+    }
+    m_cells = std::move(cells);
+    m_colors = std::move(colors);
+
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& idx : before)
+        after.append(index(newPos[idx.row()], idx.column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+} // namespace kv7jr208

@@ -1,0 +1,70 @@
+// The register grid's data: rows of text cells with a text colour per cell.
+// Cells are kept in one flat array and repeated short texts ("Yes", "No",
+// dates) share their storage, so hundreds of thousands of rows stay light.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
+#include <QStringList>
+#include <QVector>
+
+namespace kv7jr208 {
+
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum class SortKind { NumericAscending, NumericDescending, TextAscending, TextDescending };
+
+    explicit GridModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
+
+    // Filling: reset to columns x 0 rows, append rows, then end the fill.
+    void beginFill(int columns);
+    void appendRowDuringFill(const QStringList& cells);
+    void endFill();
+
+    // Appends one row and tells the view.
+    void appendRow(const QStringList& cells);
+    void setColumnCount(int columns);
+
+    QString text(int row, int column) const;
+    void setText(int row, int column, const QString& value);
+    QStringList rowTexts(int row) const;
+    // Invalid colour = the view's default text colour.
+    QColor textColor(int row, int column) const;
+    void setTextColor(int row, int column, const QColor& c);
+    void setRowTextColor(int row, const QColor& c);
+
+    void setHeader(int column, const QString& text);
+    QString header(int column) const;
+
+    // Stable sort of the rows by one column with one of the four kinds.
+    // Numeric kinds compare numbers as numbers (texts that are not numbers
+    // come after the numbers, in text order).
+    void sortRows(int column, SortKind kind);
+
+    // True when a text reads as a number.
+    static bool isNumeric(const QString& s);
+    // Leading number of a text (0 when it has none).
+    static double leadingNumber(const QString& s);
+
+private:
+    QString intern(int column, const QString& s);
+    quint8 colorIndex(const QColor& c);
+
+    int m_cols = 0;
+    int m_rows = 0;
+    QVector<QString> m_cells;      // m_rows * m_cols
+    QVector<quint8> m_colors;      // index into m_palette; 0 = default
+    QVector<QColor> m_palette;     // [0] invalid
+    QStringList m_headers;
+    QVector<QHash<QString, QString>> m_pool;  // per column: shared short texts
+    bool m_filling = false;
+};
+
+} // namespace kv7jr208

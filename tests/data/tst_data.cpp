@@ -1,0 +1,233 @@
+// The data layer: opening databases (and refusing what is not one), the
+// schema's keys, exact amounts, bound statements and write transactions.
+#include "TestDb.h"
+
+#include "component/Money.h"
+#include "data/Connection.h"
+#include "data/Schema.h"
+#include "data/Sql.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kv7jr208;
+using testsupport::TestDb;
+
+class TstData : public QObject {
+    Q_OBJECT
+private slots:
+    void refusesWhatIsNotAJournalDatabase_data();
+    void refusesWhatIsNotAJournalDatabase();
+    void refusesServerThatIsDown();
+    void keysGuardVoucherIdsAndNumbers();
+    void amountsStayExactOverManyLines();
+    void hostileTextIsStoredAsTyped();
+    void nulIsRefusedWithAClearMessage();
+    void writeTransactionRollsBackUnlessCommitted();
+    void moneyParsing_data();
+    void moneyParsing();
+};
+
+void TstData::refusesWhatIsNotAJournalDatabase_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("missing folder") << "nofolder" << "does not exist";
+    QTest::newRow("missing file") << "nofile" << "journal init";
+    QTest::newRow("text file") << "textfile" << "not a journal database";
+    QTest::newRow("sqlite without tables") << "emptydb" << "journal init";
+    QTest::newRow("folder") << "folder" << "is a folder";
+    QTest::newRow("password in address") << "pgpassword" << "PGPASSWORD";
+}
+
+void TstData::refusesWhatIsNotAJournalDatabase()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QString spec;
+    QByteArray before;
+    if (kind == "nofolder") {
+        spec = dir.filePath("no/such/folder/j.db");
+    } else if (kind == "nofile") {
+        spec = dir.filePath("j.db");
+    } else if (kind == "textfile") {
+        spec = dir.filePath("notes.txt");
+        QFile f(spec);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("these are my notes, not a database\n");
+        f.close();
+    } else if (kind == "emptydb") {
+        spec = dir.filePath("other.db");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+            other.setDatabaseName(spec);
+            QVERIFY(other.open());
+            QSqlQuery(other).exec("CREATE TABLE notes (x integer)");
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other");
+    } else if (kind == "folder") {
+        spec = dir.path();
+    } else if (kind == "pgpassword") {
+        spec = "postgresql://me:secret@127.0.0.1:5432/db";
+    }
+    if (QFile::exists(spec) && !QFileInfo(spec).isDir()) {
+        QFile f(spec);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        before = f.readAll();
+    }
+    QString error;
+    QSqlDatabase db = connection::open(spec, "refuse", connection::Mode::Existing, error);
+    QVERIFY(!db.isValid());
+    QVERIFY2(error.contains(expected), qPrintable(error));
+    QVERIFY(!error.contains("secret"));
+    QVERIFY(!QSqlDatabase::contains("refuse"));
+    if (!before.isEmpty()) {
+        QFile f(spec);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);  // left byte for byte as it was
+    }
+    if (kind == "nofile")
+        QVERIFY(!QFile::exists(spec));  // nothing created
+}
+
+void TstData::refusesServerThatIsDown()
+{
+    // Port 1 on the loopback answers nobody.
+    QString error;
+    QSqlDatabase db = connection::open("postgresql://postgres@127.0.0.1:1/journal", "down",
+                                       connection::Mode::Existing, error);
+    QVERIFY(!db.isValid());
+    QVERIFY2(error.startsWith("Cannot connect to postgresql://postgres@127.0.0.1:1/journal"), qPrintable(error));
+}
+
+void TstData::keysGuardVoucherIdsAndNumbers()
+{
+    TestDb t;
+    QVERIFY(schema::present(t.db));
+    testsupport::addVoucher(t, 1, 1, "JV1", QDate(2026, 5, 1));
+    // The same id, or the same number, in one company is refused ...
+    QVERIFY_THROWS_EXCEPTION(JournalError, testsupport::addVoucher(t, 1, 1, "JV2", QDate(2026, 5, 1)));
+    QVERIFY_THROWS_EXCEPTION(JournalError, testsupport::addVoucher(t, 1, 2, "JV1", QDate(2026, 5, 1)));
+    // ... but another company may use both, and numbers may still be empty.
+    testsupport::addVoucher(t, 2, 1, "JV1", QDate(2026, 5, 1));
+    testsupport::addVoucher(t, 1, 3, "", QDate(2026, 5, 1));
+    testsupport::addVoucher(t, 1, 4, "", QDate(2026, 5, 1));
+    // A line needs its voucher, and a line number is unique in the voucher.
+    const QString line = "INSERT INTO JournalTransDetails (CompanyID, JournalTransID, JournalTransDetailID, "
+                         "AccountID, JournalTransCredit, Amount) VALUES (?,?,?,?,?,?)";
+    t.exec(line, {1, 1, 1, 101, 0, "10.00"});
+    QVERIFY_THROWS_EXCEPTION(JournalError, t.exec(line, {1, 1, 1, 102, 1, "10.00"}));
+    QVERIFY_THROWS_EXCEPTION(JournalError, t.exec(line, {1, 99, 1, 102, 1, "10.00"}));
+}
+
+void TstData::amountsStayExactOverManyLines()
+{
+    TestDb t;
+    testsupport::addVoucher(t, 1, 1, "JV1", QDate(2026, 5, 1));
+    sql::WriteTransaction tx(t.db, 1);
+    QSqlQuery q(t.db);
+    QVERIFY(q.prepare("INSERT INTO JournalTransDetails (CompanyID, JournalTransID, JournalTransDetailID, "
+                      "AccountID, JournalTransCredit, Amount) VALUES (1, 1, ?, 101, 0, ?)"));
+    const QStringList amounts = {"0.10", "0.20", "1234567.89", "0.01", "99999999.99"};
+    qint64 expected = 0;
+    for (int i = 1; i <= 3000; ++i) {
+        const QString a = amounts[i % amounts.size()];
+        expected += *money::parse(a);
+        q.addBindValue(i);
+        q.addBindValue(money::toBind(*money::parse(a)));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    tx.commit();
+    qint64 sum = 0;
+    QSqlQuery r = sql::run(t.db, "SELECT Amount FROM JournalTransDetails WHERE CompanyID = 1");
+    while (r.next())
+        sum += money::fromVariant(r.value(0));
+    QCOMPARE(sum, expected);
+    // The database's own sum, read the same way, agrees to the cent.
+    QCOMPARE(money::fromVariant(t.value("SELECT SUM(Amount) FROM JournalTransDetails")), expected);
+    QCOMPARE(money::format(sum), money::format(expected));
+}
+
+void TstData::hostileTextIsStoredAsTyped()
+{
+    TestDb t;
+    const QString hostile = "O'Brien'); DROP TABLE JournalTransHeader; -- \"quoted\" %_ \\";
+    t.exec("INSERT INTO JournalTransHeader (CompanyID, JournalTransID, JournalNo, Remarks) VALUES (1, 1, 'A', ?)",
+           {hostile});
+    QCOMPARE(t.value("SELECT Remarks FROM JournalTransHeader WHERE JournalTransID = 1").toString(), hostile);
+    QVERIFY(schema::present(t.db));
+}
+
+void TstData::nulIsRefusedWithAClearMessage()
+{
+    TestDb t;
+    try {
+        t.exec("INSERT INTO JournalTransHeader (CompanyID, JournalTransID, Remarks) VALUES (1, 1, ?)",
+               {QString("bad") + QChar(0) + "text"});
+        QFAIL("a text with NUL was accepted");
+    } catch (const JournalError& e) {
+        QCOMPARE(e.description, sql::nulRefusal());
+    }
+    QCOMPARE(t.value("SELECT count(*) FROM JournalTransHeader").toInt(), 0);
+}
+
+void TstData::writeTransactionRollsBackUnlessCommitted()
+{
+    TestDb t;
+    {
+        sql::WriteTransaction tx(t.db, 1);
+        testsupport::addVoucher(t, 1, 1, "JV1", QDate(2026, 5, 1));
+    }
+    QCOMPARE(t.value("SELECT count(*) FROM JournalTransHeader").toInt(), 0);
+    {
+        sql::WriteTransaction tx(t.db, 1);
+        testsupport::addVoucher(t, 1, 1, "JV1", QDate(2026, 5, 1));
+        tx.commit();
+    }
+    QCOMPARE(t.value("SELECT count(*) FROM JournalTransHeader").toInt(), 1);
+    // A second writer of the same company waits for the first instead of
+    // failing: here it can only be shown not to deadlock on one connection
+    // after the first has finished.
+    sql::WriteTransaction again(t.db, 1);
+    again.commit();
+}
+
+void TstData::moneyParsing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("cents");  // -1: refused
+    QTest::newRow("plain") << "1234.5" << qint64(123450);
+    QTest::newRow("blanks") << " 12 " << qint64(1200);
+    QTest::newRow("point only decimals") << ".5" << qint64(50);
+    QTest::newRow("rounds third decimal") << "2.005" << qint64(201);
+    QTest::newRow("grouped") << "2,500.50" << qint64(250050);
+    QTest::newRow("bad grouping") << "25,00.50" << qint64(-1);
+    QTest::newRow("letters") << "12a" << qint64(-1);
+    QTest::newRow("two points") << "1.2.3" << qint64(-1);
+    QTest::newRow("exponent") << "1e5" << qint64(-1);
+    QTest::newRow("too big") << "123456789012345678" << qint64(-1);
+    QTest::newRow("largest") << "99999999999999.99" << qint64(9999999999999999LL);
+    QTest::newRow("empty") << "" << qint64(-1);
+}
+
+void TstData::moneyParsing()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, cents);
+    const auto got = money::parse(text);
+    if (cents < 0) {
+        QVERIFY(!got.has_value());
+    } else {
+        QVERIFY(got.has_value());
+        QCOMPARE(*got, cents);
+    }
+}
+
+QTEST_MAIN(TstData)
+#include "tst_data.moc"
