@@ -16,16 +16,21 @@ namespace {
 const char* const kTagProperty = "_auditSnapshot";
 }
 
+QSqlDatabase clsAuditTrail::db() const
+{
+    return QSqlDatabase::database(m_connection, false);
+}
+
 void clsAuditTrail::OpenObject(QSqlDatabase& db, int& companyId, int& userId, int& departmentId,
                                int interfaceId, const QDateTime& when)
 {
-    m_db = db;
+    m_connection = db.connectionName();
     m_company = companyId;
     m_user = userId;
     m_department = departmentId;
     m_interface = interfaceId;
     LoggedTime = when;
-    sql::exec(m_db, QStringLiteral(
+    sql::exec(db, QStringLiteral(
         "INSERT INTO auseraudit (audittime, companyid, userid, departmentid, interfaceid, action) "
         "VALUES (?,?,?,?,?,?)"),
         {when, companyId, userId, departmentId, interfaceId, QStringLiteral("O")});
@@ -95,7 +100,7 @@ void clsAuditTrail::SaveUserAuditingInfo(int voucherId, const QString& voucherNo
     Q_UNUSED(window);
     // Each record carries the moment it was written.
     const QDateTime when = QDateTime::currentDateTime();
-    sql::exec(m_db, QStringLiteral(
+    sql::exec(db(), QStringLiteral(
         "INSERT INTO auseraudit (audittime, companyid, userid, departmentid, interfaceid, voucherid, "
         "voucherno, action) VALUES (?,?,?,?,?,?,?,?)"),
         {when, m_company, m_user, m_department, m_interface, voucherId, voucherNo, action});

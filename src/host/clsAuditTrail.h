@@ -40,7 +40,10 @@ public:
     int userId() const { return m_user; }
 
 private:
-    QSqlDatabase m_db;
+    // The connection is looked up by name at each write, so the trail never
+    // keeps a closed connection alive.
+    QSqlDatabase db() const;
+    QString m_connection;
     int m_company = 0, m_user = 0, m_department = 0, m_interface = 0;
 };
 
