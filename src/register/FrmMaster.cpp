@@ -26,6 +26,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
@@ -383,16 +384,37 @@ void FrmMaster::SetGridHeaders(const QString& tableName, QVector<int>& maxLength
         if (want > ColWidth(i))
             setColWidth(i, want);
     }
-    // Spread the spare width of the grid over the visible columns.
+    spreadSpareWidth();
+}
+
+void FrmMaster::spreadSpareWidth()
+{
+    // Share the grid's spare width among the visible columns, rounded down
+    // so that the columns never overflow the grid.
+    const int cols = m_grid->columnCount();
     int sum = 0;
     for (int c = 1; c < cols; ++c)
-        sum += ColWidth(c);
-    const int gridWidth = TwipsFromPixels(GrdMaster->viewport()->width());
+        sum += GrdMaster->columnWidth(c);
+    const int gridWidth = GrdMaster->viewport()->width();
     if (cols > 1 && gridWidth > sum) {
-        // Rounded down so that the columns never overflow the grid.
         const int share = (gridWidth - sum) / (cols - 1);
         for (int c = 1; c < cols; ++c)
-            setColWidth(c, ColWidth(c) + share);
+            if (!GrdMaster->isColumnHidden(c))
+                GrdMaster->setColumnWidth(c, GrdMaster->columnWidth(c) + share);
+    }
+}
+
+void FrmMaster::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_shown) {
+        // The grid has its real size only now: fit the columns to it and
+        // bring the selected row into view.
+        m_shown = true;
+        QTimer::singleShot(0, this, [this] {
+            spreadSpareWidth();
+            GrdMaster->scrollTo(GrdMaster->currentIndex(), QAbstractItemView::PositionAtBottom);
+        });
     }
 }
 
@@ -502,6 +524,14 @@ void FrmMaster::refreshVoucherRow(const QString& conditionColumn, int voucherId)
         setTextMatrix(r, c, cells.value(c));
 }
 
+int FrmMaster::firstShownColumn() const
+{
+    for (int c = 0; c < Cols(); ++c)
+        if (!GrdMaster->isColumnHidden(c))
+            return c;
+    return 0;
+}
+
 int FrmMaster::Rows() const { return m_grid->rowCount() + 1; }
 int FrmMaster::Cols() const { return m_grid->columnCount(); }
 
@@ -515,7 +545,9 @@ void FrmMaster::setRow(int row)
 {
     if (row < 1 || row >= Rows() || Cols() == 0)
         return;
-    const QModelIndex idx = m_grid->index(row - 1, 0);
+    // The whole row is selected; the current cell sits in the first shown
+    // column, since the view neither shows nor scrolls to a hidden one.
+    const QModelIndex idx = m_grid->index(row - 1, firstShownColumn());
     GrdMaster->selectionModel()->setCurrentIndex(
         idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     GrdMaster->scrollTo(idx, QAbstractItemView::PositionAtTop);

@@ -105,15 +105,19 @@ public:
 
 protected:
     void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void buildWindow();
     void Form_Activate();
+    void spreadSpareWidth();
+    int firstShownColumn() const;
     QStringList recordTexts(const QSqlQuery& q, int n, QVector<int>* maxLengths) const;
 
     GridModel* m_grid;
     bool m_loaded = false;
+    bool m_shown = false;
     QString m_tableMain, m_tableRelation;
     QString m_helpFile;
     mutable QHash<QString, QString> m_dateTexts;
