@@ -3,6 +3,10 @@
 #include "register/FrmMaster.h"
 
 #include "component/basJournal.h"
+#include "entry/frmJournal.h"
+#include "host/clsAuditTrail.h"
+
+#include <optional>
 
 namespace kv7jr208 {
 
@@ -10,9 +14,29 @@ namespace {
 const QString kWindow = QStringLiteral("FrmMaster");
 }
 
-// The commands below open the entry window, cancel a voucher or its posting
-// and preview it; they are added with those windows.
-void FrmMaster::cmdNew_Click() {}
+// New: an empty voucher in the entry window; afterwards the grid's
+// selection colours are brought up to date (the save may have added a row).
+void FrmMaster::cmdNew_Click()
+{
+    Trap(kWindow, QStringLiteral("cmdNew_Click "), [&] {
+        // The wait cursor covers the preparation only: the entry window
+        // itself is used with the normal pointer.
+        std::optional<WaitCursor> wait(std::in_place);
+        if (GObjAuditTrail)
+            GObjAuditTrail->LoggedTime = QDateTime::currentDateTime();
+        GStrMasterNewEditFlag = QStringLiteral("N");
+        frmJournal entry(this);
+        entry.adocon = adocon;
+        entry.load();
+        wait.reset();
+        entry.exec();
+        grdMaster_SelChange();
+    });
+}
+
+// The commands below open the entry window for an existing voucher, cancel
+// a voucher or its posting and preview it; they are added with those
+// windows.
 void FrmMaster::CmdEdit_Click() {}
 void FrmMaster::CmdDelete_Click() {}
 void FrmMaster::cmdDuplicate_Click() {}

@@ -1,0 +1,164 @@
+// The voucher entry window: one journal voucher's header (date, department,
+// journal type and reference document, remarks, confirmation), its list of
+// debit and credit lines, and the save.
+#pragma once
+
+#include "host/clsCoreDb.h"
+#include "host/clsCoreGen.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QSqlDatabase>
+
+class QAction;
+class QCheckBox;
+class QKeyEvent;
+class QShowEvent;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace kv7jr208 {
+
+class frmJournal : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmJournal(QWidget* parent = nullptr);
+    ~frmJournal() override;
+
+    // The load: runs once, on the first call, after the opener has set
+    // GStrMasterNewEditFlag and adocon and before it fills any field.
+    // exec() runs it too when the opener did not.
+    void load();
+    int exec() override;
+
+    QSqlDatabase adocon;
+    // Set by the line editor when a line it commits changes the voucher.
+    bool blnDetails = false;
+    // Currency symbol of the chosen department.
+    QString strcurrencyname;
+    // The number the numbering drew for a new voucher.
+    QString strJournalNo;
+    clsCoreDb objDb;
+    clsCoreGen objGen;
+
+    // The window's tag: "Loaded" from the first activation on; the save
+    // empties it before it closes the window, so that the close question
+    // asks nothing.
+    QString Tag;
+
+    // Selects a journal-type option from code and runs its click, as a
+    // user's click would (also on a disabled option: the register selects
+    // the type of an existing voucher after disabling the options).
+    void chooseTypeOption(QRadioButton* option);
+
+    // The activation: the first one records the window's values for the
+    // close question and sets the confirmation box; every one moves the
+    // focus to the department when it can be chosen and publishes whether
+    // the voucher can be saved (GBlnEntryEditable). Runs when the window is
+    // shown and when the line editor or the rate dialog return to it.
+    void Form_Activate();
+
+    // The icon key ("up", "down" or empty) a column header of the lines
+    // list shows; 1-based column.
+    QString sortIconKey(int column1) const;
+
+    // Fills cborefno with a reference kind's documents (and empties the
+    // lines and the remarks).
+    void PopulateCombo(const QString& idColumn, const QString& descColumn, const QString& viewName,
+                       const QString& condition, const QVariantList& binds);
+
+    // The lines list's commands.
+    void mnuAdd_Click();
+    void mnuEdit_Click();
+    void mnuDelete_Click();
+    void mnuCancel_Click();
+
+    // The save (OK, Ctrl+S, Yes to the close question).
+    void cmdOK_Click();
+
+    // The journal line record: one row of lvwJournal.
+    struct Line {
+        QString serial, accountHead, description, debit, credit, accountId, payrollNo;
+    };
+    // Appends a row in the record format; returns it.
+    QTreeWidgetItem* addLine(const Line& line);
+    Line line(int index1) const;          // 1-based row number
+    int lineCount() const;
+    int selectedLine() const;             // 1-based, 0 when none
+    void selectLine(int index1);
+    // Description column narrowed when the list holds more than 8 rows.
+    void fitDescriptionColumn();
+
+    // Controls, named as the window's model names them.
+    QCheckBox* chkConfirmed;
+    QTreeWidget* lvwJournal;
+    QGroupBox* fraJournalDtls;
+    QPushButton* cmdreport;
+    QLabel* lblRemarks;
+    QLineEdit* txtRemarks;
+    QGroupBox* fraTypeOptions;
+    QWidget* Picture1;
+    QRadioButton* optBill;
+    QRadioButton* optinvoice;
+    QRadioButton* optPayments;
+    QRadioButton* optReceipts;
+    QRadioButton* optgeneral;
+    QRadioButton* optJournal;
+    QLabel* lbldepartment;
+    QComboBox* cbodepartment;
+    QLabel* lblrefno;
+    QComboBox* cborefno;
+    QLabel* lblDate;
+    QDateEdit* dtpJournalDate;
+    QLabel* lblJournalNo;
+    QLineEdit* txtJournalNo;
+    QPushButton* cmdCancel;
+    QPushButton* cmdOK;
+    QMenu* mnuPopup;
+    QAction* mnuAdd;
+    QAction* mnuEdit;
+    QAction* mnuDelete;
+    QAction* mnuCancel;
+
+protected:
+    // Every way of closing (close box, cmdCancel, the save's own close)
+    // goes through done(), which asks the close question first.
+    void done(int r) override;
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void buildWindow();
+    void buildLinesList();
+    void cbodepartment_Click();
+    void typeOption_Click(QRadioButton* option);
+    void removeAllLines();
+    // The close question; false cancels the close.
+    bool Form_QueryUnload();
+    void openExchangeRates();
+    void lvwJournal_ColumnClick(int column);
+    void lvwJournal_ItemClick(QTreeWidgetItem* item);
+    void lvwJournal_MouseUp(Qt::MouseButton button);
+    void lvwJournal_DblClick();
+    void showPopup();
+    void updateMenuItems();
+    void setLineTexts(QTreeWidgetItem* item, const Line& line);
+    void sortingOff();
+
+    bool m_loaded = false;
+    bool blnFirstActivate = true;
+    QRadioButton* optLastType = nullptr;
+    // The column-header sort icons, keys "up" and "down".
+    QIcon m_imgUp, m_imgDown;
+};
+
+} // namespace kv7jr208

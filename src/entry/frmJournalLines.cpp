@@ -1,0 +1,376 @@
+// The voucher's lines list (lvwJournal) in the entry window: one journal
+// line record per row, the sort by column header, the tool tips, the
+// pop-up menu and its Add, Edit, Delete and Cancel, which open the line
+// editor or remove a line.
+#include "entry/frmJournal.h"
+
+#include "component/ListSort.h"
+#include "component/basJournal.h"
+#include "data/Sql.h"
+#include "entry/JournalRules.h"
+#include "lines/frmJournalDetails.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTreeWidget>
+#include <optional>
+
+namespace kv7jr208 {
+
+namespace {
+const QString kWindow = QStringLiteral("frmJournal");
+// Add, Edit and Delete report under the window's name with a trailing blank.
+const QString kMenuWindow = QStringLiteral("frmJournal ");
+
+// Columns of the journal line record (0-based tree columns).
+enum Column { ColSerial, ColAccountHead, ColDescription, ColDebit, ColCredit, ColAccountId, ColPayrollNo,
+              ColumnCount };
+
+// Where a header keeps the key of the sort icon it shows.
+constexpr int kIconKeyRole = Qt::UserRole;
+} // namespace
+
+void frmJournal::buildLinesList()
+{
+    lvwJournal = new QTreeWidget(fraJournalDtls);
+    lvwJournal->setObjectName(QStringLiteral("lvwJournal"));
+    lvwJournal->setColumnCount(ColumnCount);
+    lvwJournal->setHeaderLabels({QStringLiteral("SlNo."), QStringLiteral("Account Head"),
+                                 QStringLiteral("Description"), QStringLiteral("Debit"), QStringLiteral("Credit"),
+                                 QStringLiteral("AccountID"), QStringLiteral("Payrollno")});
+    lvwJournal->setRootIsDecorated(false);
+    lvwJournal->setItemsExpandable(false);
+    lvwJournal->setUniformRowHeights(true);
+    lvwJournal->setAllColumnsShowFocus(true);
+    lvwJournal->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvwJournal->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvwJournal->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sortingOff();
+    lvwJournal->setTextElideMode(Qt::ElideRight);
+    // The pop-up menu is shown by the list's own mouse and key handling.
+    lvwJournal->setContextMenuPolicy(Qt::PreventContextMenu);
+    QTreeWidgetItem* header = lvwJournal->headerItem();
+    header->setTextAlignment(ColDebit, Qt::AlignRight | Qt::AlignVCenter);
+    header->setTextAlignment(ColCredit, Qt::AlignRight | Qt::AlignVCenter);
+
+    QHeaderView* h = lvwJournal->header();
+    h->setSectionsClickable(true);
+    h->setSortIndicatorShown(false);
+    h->setStretchLastSection(false);
+    h->setMinimumSectionSize(0);
+    lvwJournal->setColumnWidth(ColSerial, Twips(800));
+    lvwJournal->setColumnWidth(ColAccountHead, Twips(3000));
+    lvwJournal->setColumnWidth(ColDebit, Twips(1700));
+    lvwJournal->setColumnWidth(ColCredit, Twips(1700));
+    // The description takes the width the other columns leave; it narrows
+    // by itself when the vertical scroll bar appears, so the amounts stay
+    // in view however many lines there are.
+    h->setSectionResizeMode(ColDescription, QHeaderView::Stretch);
+    lvwJournal->setColumnHidden(ColAccountId, true);
+    lvwJournal->setColumnHidden(ColPayrollNo, true);
+
+    // The sort icons: "up" ascending, "down" descending.
+    m_imgUp = style()->standardIcon(QStyle::SP_ArrowUp);
+    m_imgDown = style()->standardIcon(QStyle::SP_ArrowDown);
+
+    mnuPopup = new QMenu(QStringLiteral("PopupMenu"), this);
+    mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
+    mnuAdd = mnuPopup->addAction(QStringLiteral("&Add"));
+    mnuAdd->setObjectName(QStringLiteral("mnuAdd"));
+    mnuEdit = mnuPopup->addAction(QStringLiteral("&Edit"));
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    mnuPopup->addSeparator()->setObjectName(QStringLiteral("mnuSpace1"));
+    mnuDelete = mnuPopup->addAction(QStringLiteral("&Delete"));
+    mnuDelete->setObjectName(QStringLiteral("mnuDelete"));
+    mnuPopup->addSeparator()->setObjectName(QStringLiteral("mnuSpace2"));
+    mnuCancel = mnuPopup->addAction(QStringLiteral("&Cancel"));
+    mnuCancel->setObjectName(QStringLiteral("mnuCancel"));
+
+    connect(mnuAdd, &QAction::triggered, this, [this] { mnuAdd_Click(); });
+    connect(mnuEdit, &QAction::triggered, this, [this] { mnuEdit_Click(); });
+    connect(mnuDelete, &QAction::triggered, this, [this] { mnuDelete_Click(); });
+    connect(mnuCancel, &QAction::triggered, this, [this] { mnuCancel_Click(); });
+    connect(h, &QHeaderView::sectionClicked, this, [this](int column) { lvwJournal_ColumnClick(column); });
+    connect(lvwJournal, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { lvwJournal_ItemClick(item); });
+
+    lvwJournal->installEventFilter(this);
+    lvwJournal->viewport()->installEventFilter(this);
+}
+
+// Qt's own sorting stays off (rows stay where they are put); the headers
+// stay clickable for the sort by column, which turning it off would undo.
+void frmJournal::sortingOff()
+{
+    lvwJournal->setSortingEnabled(false);
+    lvwJournal->header()->setSectionsClickable(true);
+}
+
+// ---- the journal line record
+
+void frmJournal::setLineTexts(QTreeWidgetItem* item, const Line& line)
+{
+    item->setText(ColSerial, line.serial);
+    item->setText(ColAccountHead, line.accountHead);
+    item->setText(ColDescription, line.description);
+    item->setText(ColDebit, line.debit);
+    item->setText(ColCredit, line.credit);
+    item->setText(ColAccountId, line.accountId);
+    item->setText(ColPayrollNo, line.payrollNo);
+    item->setTextAlignment(ColDebit, Qt::AlignRight | Qt::AlignVCenter);
+    item->setTextAlignment(ColCredit, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QTreeWidgetItem* frmJournal::addLine(const Line& line)
+{
+    auto* item = new QTreeWidgetItem;
+    setLineTexts(item, line);
+    lvwJournal->addTopLevelItem(item);
+    // As in a report list, the first row is the selected one until the
+    // user picks another.
+    if (!lvwJournal->currentItem())
+        lvwJournal->setCurrentItem(item);
+    return item;
+}
+
+frmJournal::Line frmJournal::line(int index1) const
+{
+    Line l;
+    QTreeWidgetItem* item = lvwJournal->topLevelItem(index1 - 1);
+    if (!item)
+        return l;
+    l.serial = item->text(ColSerial);
+    l.accountHead = item->text(ColAccountHead);
+    l.description = item->text(ColDescription);
+    l.debit = item->text(ColDebit);
+    l.credit = item->text(ColCredit);
+    l.accountId = item->text(ColAccountId);
+    l.payrollNo = item->text(ColPayrollNo);
+    return l;
+}
+
+int frmJournal::lineCount() const
+{
+    return lvwJournal->topLevelItemCount();
+}
+
+int frmJournal::selectedLine() const
+{
+    QTreeWidgetItem* item = lvwJournal->currentItem();
+    return item ? lvwJournal->indexOfTopLevelItem(item) + 1 : 0;
+}
+
+void frmJournal::selectLine(int index1)
+{
+    if (QTreeWidgetItem* item = lvwJournal->topLevelItem(index1 - 1))
+        lvwJournal->setCurrentItem(item);
+}
+
+void frmJournal::fitDescriptionColumn()
+{
+    // With more than 8 rows the vertical scroll bar takes room; the
+    // description column stretches, so laying the header out again is all
+    // it takes to keep every column in view.
+    if (lineCount() > 8)
+        lvwJournal->header()->resizeSections(QHeaderView::Stretch);
+}
+
+void frmJournal::removeAllLines()
+{
+    lvwJournal->clear();
+}
+
+QString frmJournal::sortIconKey(int column1) const
+{
+    return lvwJournal->headerItem()->data(column1 - 1, kIconKeyRole).toString();
+}
+
+// ---- sorting and tool tips
+
+void frmJournal::lvwJournal_ColumnClick(int column)
+{
+    Trap(kWindow, QStringLiteral("lvwJournal_ColumnClick"), [&] {
+        QTreeWidgetItem* header = lvwJournal->headerItem();
+        for (int c = 0; c < ColumnCount; ++c) {
+            if (c == column)
+                continue;
+            header->setIcon(c, QIcon());
+            header->setData(c, kIconKeyRole, QString());
+        }
+        const bool descending = header->data(column, kIconKeyRole).toString() == QLatin1String("up");
+        header->setIcon(column, descending ? m_imgDown : m_imgUp);
+        header->setData(column, kIconKeyRole, descending ? QStringLiteral("down") : QStringLiteral("up"));
+        SortList(*lvwJournal, column + 1, descending ? 1 : 0, entry::sortKindOfColumn(column + 1));
+        // The sort switches Qt's own sorting off, which also makes the
+        // headers unclickable; they stay clickable here.
+        lvwJournal->header()->setSectionsClickable(true);
+    });
+}
+
+void frmJournal::lvwJournal_ItemClick(QTreeWidgetItem* item)
+{
+    Trap(kWindow, QStringLiteral("lvwJournal_ItemClick"), [&] {
+        if (!item)
+            return;
+        for (int c : {ColDebit, ColCredit}) {
+            if (!item->text(c).isEmpty())
+                item->setToolTip(c, entry::amountToolTip(item->text(c)));
+        }
+        for (int c : {ColAccountHead, ColDescription}) {
+            if (!item->text(c).isEmpty())
+                item->setToolTip(c, item->text(c));
+        }
+    });
+}
+
+// ---- pop-up menu
+
+void frmJournal::updateMenuItems()
+{
+    const bool rows = lineCount() > 0;
+    mnuEdit->setEnabled(rows);
+    mnuDelete->setEnabled(rows);
+}
+
+void frmJournal::lvwJournal_MouseUp(Qt::MouseButton button)
+{
+    Trap(kWindow, QStringLiteral("lvwJournal_MouseUp"), [&] {
+        updateMenuItems();
+        // A voucher that cannot be saved offers no menu to the mouse.
+        if (button == Qt::RightButton && cmdOK->isEnabled())
+            mnuPopup->popup(QCursor::pos());
+    });
+}
+
+void frmJournal::showPopup()
+{
+    updateMenuItems();
+    mnuPopup->popup(QCursor::pos());
+}
+
+void frmJournal::lvwJournal_DblClick()
+{
+    if (lineCount() > 0)
+        mnuEdit_Click();
+    else
+        mnuAdd_Click();
+}
+
+void frmJournal::mnuCancel_Click()
+{
+    Trap(kWindow, QStringLiteral("mnuCancel_Click"), [&] {
+        GBlnLineAdd = false;
+        GBlnLineEdit = false;
+    });
+}
+
+// ---- Add, Edit, Delete
+
+void frmJournal::mnuAdd_Click()
+{
+    bool opened = false;
+    Trap(kMenuWindow, QStringLiteral("mnuAdd_Click "), [&] {
+        GBlnLineAdd = true;
+        GBlnLineEdit = false;
+        std::optional<WaitCursor> wait(std::in_place);
+        if (cbodepartment->currentIndex() < 0) {
+            wait.reset();
+            MsgBox(QStringLiteral("Select department"), QMessageBox::Ok, QMessageBox::Information);
+            cbodepartment->setFocus();
+            return;
+        }
+        if (!optgeneral->isChecked() && cborefno->currentIndex() < 0) {
+            wait.reset();
+            MsgBox(QStringLiteral("Select Ref No."), QMessageBox::Ok, QMessageBox::Information);
+            cborefno->setFocus();
+            return;
+        }
+        // Rows stay where the editor adds them.
+        sortingOff();
+        frmJournalDetails details(this);
+        details.adocon = adocon;
+        details.ClearText();
+        details.txtSlNo->setText(QStringLiteral("1"));
+        wait.reset();
+        opened = true;
+        details.exec();
+    });
+    if (opened)
+        Form_Activate();
+}
+
+void frmJournal::mnuEdit_Click()
+{
+    bool opened = false;
+    Trap(kMenuWindow, QStringLiteral("mnuEdit_Click "), [&] {
+        if (lineCount() == 0)
+            return;
+        GBlnLineAdd = false;
+        GBlnLineEdit = true;
+        std::optional<WaitCursor> wait(std::in_place);
+        if (cbodepartment->currentIndex() < 0) {
+            wait.reset();
+            MsgBox(QStringLiteral("Select department"), QMessageBox::Ok, QMessageBox::Information);
+            cbodepartment->setFocus();
+            return;
+        }
+        sortingOff();
+        // The editor opens on the selected row.
+        frmJournalDetails details(this);
+        details.adocon = adocon;
+        wait.reset();
+        opened = true;
+        details.exec();
+    });
+    if (opened)
+        Form_Activate();
+}
+
+void frmJournal::mnuDelete_Click()
+{
+    Trap(kMenuWindow, QStringLiteral("mnuDelete_Click "), [&] {
+        if (lineCount() == 0)
+            return;
+        const int selected = selectedLine();
+        if (selected == 0)
+            return;
+        const Line row = line(selected);
+
+        // A line on a control account of the user's department belongs to
+        // the document the voucher was raised against and stays.
+        objDb.strTableName = QStringLiteral("adepcontrolaccounts");
+        const qint64 controls = sql::toInt(objDb.fnreturnfield(
+            QStringLiteral("count(*)"), QStringLiteral("companyid = ? AND maindepid = ? AND controlaccid = ?"),
+            {GIntCompanyID, GIntDepartmentID, row.accountId.trimmed().toLongLong()}));
+        if (controls > 0) {
+            MsgBox(QStringLiteral("Detail can't Delete"), QMessageBox::Ok, QMessageBox::Information);
+            return;
+        }
+        if (MsgBox(QStringLiteral("Do you want to remove transaction ") + row.accountHead
+                       + QStringLiteral(" from the invoice"),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Critical, QMessageBox::No)
+            != QMessageBox::Yes)
+            return;
+
+        const int removed = entry::serialValue(row.serial);
+        delete lvwJournal->takeTopLevelItem(selected - 1);
+        QStringList serials;
+        for (int i = 0; i < lineCount(); ++i)
+            serials << lvwJournal->topLevelItem(i)->text(ColSerial);
+        const QStringList renumbered = entry::renumberAfterDelete(serials, removed);
+        for (int i = 0; i < lineCount(); ++i)
+            lvwJournal->topLevelItem(i)->setText(ColSerial, renumbered[i]);
+        // The voucher has changed: closing without saving asks first.
+        blnDetails = true;
+    });
+}
+
+} // namespace kv7jr208
