@@ -29,7 +29,9 @@ void populate(const QSqlDatabase& db, const QDate& today = QDate::currentDate())
 // Adds `count` more vouchers of companyId (2 to 10 lines each, a mix of
 // posted, cancelled and confirmed, spread over the financial years and the
 // company's departments), in batches of one transaction each. Needs the
-// demo master data (populate) first.
+// demo master data (populate) first. Ids go on from the company's highest,
+// numbers from each prefix series' highest; dates run up to today (or the
+// package date when that is earlier). Assumes no other writer meanwhile.
 void addVouchers(const QSqlDatabase& db, qint64 count, int companyId = 1,
                  const Progress& progress = {}, quint32 seed = 20261213);
 
