@@ -1,0 +1,49 @@
+// Figures of the line editor on plain values: the voucher's balance over
+// the lines' amount texts, the state of the navigation buttons for a row,
+// and the amount texts the editor shows.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kv7jr208::lines {
+
+// The number a text starts with, in cents: read from its start (after
+// blanks) up to the first character that cannot continue a number, so
+// "12.5" gives 1250, "40.00abc" 4000 and "1,234.50" only 100; a text that
+// does not start with a number gives 0. Past the second decimal the value is
+// rounded half away from zero.
+qint64 leadingCents(const QString& text);
+
+// What the balance box and its label show. label is empty when the label
+// keeps its caption (an empty list).
+struct BalanceText {
+    QString label;
+    QString amount;
+    bool operator==(const BalanceText&) const = default;
+};
+
+// The balance of the lines: debit texts against credit texts (one of each
+// per line), summed in cents. A debit surplus reads "Dr Balance :", a credit
+// surplus "Cr Balance :", both with the absolute difference; a tallied list
+// "Balance :" and "0.00"; no lines at all "0.00" with the label unchanged.
+BalanceText balanceText(const QStringList& debits, const QStringList& credits);
+
+// Which navigation buttons are enabled while the 1-based row `index` of
+// `count` rows is shown: the first row disables First and Previous, the last
+// one (when not also the first) Next and Last, any other row enables all.
+struct NavigationState {
+    bool first = false, previous = false, next = false, last = false;
+    bool operator==(const NavigationState&) const = default;
+};
+NavigationState navigationState(int index, int count);
+
+// An amount text as the fields show it on leaving them: two decimals, no
+// grouping ("12.5" -> "12.50"). A text that is not a number is kept as it is.
+QString amountText(const QString& text);
+
+// The tool tip of an amount field: the value grouped with two decimals
+// ("2500.5" -> "2,500.50"); a text that is not a number is shown as it is.
+QString amountTip(const QString& text);
+
+} // namespace kv7jr208::lines

@@ -1,0 +1,800 @@
+#include "lines/frmJournalDetails.h"
+
+#include "component/Currency.h"
+#include "component/Money.h"
+#include "component/basJournal.h"
+#include "data/Sql.h"
+#include "entry/frmJournal.h"
+#include "host/clsAuditTrail.h"
+#include "host/clsFormTheme.h"
+#include "lines/LineFigures.h"
+#include "register/FrmMaster.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSqlQuery>
+#include <QStyle>
+#include <QTreeWidget>
+
+namespace kv7jr208 {
+
+namespace {
+const QString kWindow = QStringLiteral("frmJournalDetails");
+const char* const kTwipRect = "_twipRect";
+
+// Raised when a list's selected entry is read while none is selected.
+constexpr qint64 kNoListEntry = 381;
+// Raised when the voucher being edited has no header row.
+constexpr qint64 kNoCurrentRecord = 3021;
+
+// The client area of the window, in twips; the payroll row takes 500 of its
+// height.
+constexpr int kClientWidth = 6795;
+constexpr int kClientHeight = 3780;
+constexpr int kPayrollRowHeight = 500;
+
+template <class T>
+T* named(T* w, const char* name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+bool isEnter(const QKeyEvent* k)
+{
+    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+}
+
+int selectedId(const QComboBox* combo)
+{
+    const int i = combo->currentIndex();
+    if (i < 0)
+        throw JournalError(kNoListEntry, kWindow, QStringLiteral("Invalid property array index: ")
+                                                      + combo->objectName() + QStringLiteral(" has no entry selected"));
+    return int(sql::toInt(combo->itemData(i)));
+}
+} // namespace
+
+frmJournalDetails::frmJournalDetails(frmJournal* entry, QWidget* parent)
+    : QDialog(parent ? parent : entry), m_entry(entry)
+{
+    Q_ASSERT(entry);
+    setObjectName(kWindow);
+    buildWindow();
+}
+
+frmJournalDetails::~frmJournalDetails()
+{
+    // Children are destroyed after this object; they must not reach the
+    // filter any more (focus-out while closing).
+    for (QObject* o : {static_cast<QObject*>(cboAccountID), static_cast<QObject*>(cboAccountID->lineEdit()),
+                       static_cast<QObject*>(txtDescription), static_cast<QObject*>(txtAmount),
+                       static_cast<QObject*>(txtBalance), static_cast<QObject*>(optDebit),
+                       static_cast<QObject*>(optCredit)})
+        if (o)
+            o->removeEventFilter(this);
+}
+
+// ---------------------------------------------------------------- window
+
+void frmJournalDetails::place(QWidget* w, int left, int top, int width, int height)
+{
+    // The model's position is kept so that moves stay exact in twips.
+    w->setProperty(kTwipRect, QRect(left, top, width, height));
+    w->setGeometry(Twips(left), Twips(top), Twips(width), Twips(height));
+}
+
+void frmJournalDetails::moveUp(QWidget* w, int twips)
+{
+    QRect r = w->property(kTwipRect).toRect();
+    r.translate(0, -twips);
+    place(w, r.left(), r.top(), r.width(), r.height());
+    if (auto* label = qobject_cast<QLabel*>(w))
+        fitLabel(label);
+}
+
+// A label keeps its model position while its caption fits; a longer caption
+// (the balance's "Dr Balance :", a long currency symbol) widens it to the
+// left, so it still ends where its field begins.
+void frmJournalDetails::fitLabel(QLabel* label)
+{
+    const QRect model = label->property(kTwipRect).toRect();
+    const int need = label->fontMetrics().horizontalAdvance(label->text());
+    QRect r(Twips(model.left()), Twips(model.top()), Twips(model.width()), Twips(model.height()));
+    if (need > r.width())
+        r.setLeft(std::max(0, r.right() + 1 - need));
+    label->setGeometry(r);
+}
+
+void frmJournalDetails::buildWindow()
+{
+    setWindowTitle(QStringLiteral("Journal Entry"));
+    // The model's positions are laid out for an 8-point face.
+    QFont face = font();
+    face.setPointSize(8);
+    setFont(face);
+    m_clientTwips = QSize(kClientWidth, kClientHeight);
+    setFixedSize(Twips(kClientWidth), Twips(kClientHeight));
+
+    fraJournal = named(new QGroupBox(this), "fraJournal");
+    lblSlNo = named(new QLabel(QStringLiteral("SlNo :"), fraJournal), "lblSlNo");
+    txtSlNo = named(new QLineEdit(fraJournal), "txtSlNo");
+    lblBalance = named(new QLabel(QStringLiteral("Balance:"), fraJournal), "lblBalance");
+    txtBalance = named(new QLineEdit(fraJournal), "txtBalance");
+    lblpayroll = named(new QLabel(QStringLiteral("Payroll No :"), fraJournal), "lblpayroll");
+    cbopayrollno = named(new QComboBox(fraJournal), "cbopayrollno");
+    ChkAll = named(new QCheckBox(QStringLiteral("All"), fraJournal), "ChkAll");
+    lblAccountID = named(new QLabel(QStringLiteral("Account :"), fraJournal), "lblAccountID");
+    cboAccountID = named(new QComboBox(fraJournal), "cboAccountID");
+    lblDescription = named(new QLabel(QStringLiteral("Description :"), fraJournal), "lblDescription");
+    txtDescription = named(new QLineEdit(fraJournal), "txtDescription");
+    lblAmount = named(new QLabel(QStringLiteral("Amount :"), fraJournal), "lblAmount");
+    txtAmount = named(new QLineEdit(fraJournal), "txtAmount");
+    fraJournalType = named(new QGroupBox(fraJournal), "fraJournalType");
+    Picture1 = named(new QWidget(fraJournalType), "Picture1");
+    optDebit = named(new QRadioButton(QStringLiteral("&Debit"), Picture1), "optDebit");
+    optCredit = named(new QRadioButton(QStringLiteral("C&redit"), Picture1), "optCredit");
+    cmdOK = named(new QPushButton(QStringLiteral("&Ok"), this), "cmdOK");
+    cmdCancel = named(new QPushButton(QStringLiteral("&Close"), this), "cmdCancel");
+    cmdFirst = named(new QPushButton(this), "cmdFirst");
+    cmdPrevious = named(new QPushButton(this), "cmdPrevious");
+    cmdNext = named(new QPushButton(this), "cmdNext");
+    cmdLast = named(new QPushButton(this), "cmdLast");
+
+    place(fraJournal, 90, 45, 6615, 3030);
+    place(lblSlNo, 105, 330, 1080, 255);
+    place(txtSlNo, 1200, 270, 600, 315);
+    place(lblBalance, 3405, 330, 855, 255);
+    place(txtBalance, 4275, 270, 1950, 315);
+    place(lblpayroll, 120, 780, 1065, 255);
+    place(cbopayrollno, 1200, 720, 4080, 315);
+    place(ChkAll, 5640, 690, 735, 375);
+    place(lblAccountID, 105, 1215, 1080, 255);
+    place(cboAccountID, 1200, 1155, 5130, 315);
+    place(lblDescription, 105, 1650, 1080, 255);
+    place(txtDescription, 1200, 1605, 5100, 315);
+    place(lblAmount, 105, 2085, 1080, 255);
+    place(txtAmount, 1200, 2040, 2640, 315);
+    place(fraJournalType, 3945, 1950, 2340, 425);
+    place(Picture1, 30, 75, 2280, 300);
+    place(optDebit, 270, 0, 1035, 300);
+    place(optCredit, 1395, 0, 885, 300);
+    place(cmdOK, 4230, 3165, 1170, 510);
+    place(cmdCancel, 5445, 3150, 1170, 510);
+    place(cmdFirst, 90, 3120, 540, 540);
+    place(cmdPrevious, 630, 3120, 540, 540);
+    place(cmdNext, 1140, 3120, 540, 540);
+    place(cmdLast, 1710, 3120, 540, 540);
+
+    for (QLabel* l : {lblSlNo, lblBalance, lblpayroll, lblAccountID, lblDescription, lblAmount})
+        fitLabel(l);
+
+    txtSlNo->setReadOnly(true);
+    txtSlNo->setAlignment(Qt::AlignCenter);
+    txtBalance->setReadOnly(true);
+    txtBalance->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    txtBalance->setMaxLength(17);
+    txtDescription->setMaxLength(100);
+    txtAmount->setMaxLength(12);
+    txtAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    optDebit->setChecked(true);
+
+    // Both lists take typed text; typing that no longer names the selected
+    // entry drops the selection, so "an entry is selected" always means the
+    // text is that entry's.
+    for (QComboBox* c : {cboAccountID, cbopayrollno}) {
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setMaxVisibleItems(12);
+    }
+    for (QWidget* w : {static_cast<QWidget*>(cboAccountID), static_cast<QWidget*>(txtDescription),
+                       static_cast<QWidget*>(txtAmount)})
+        w->setProperty("mandatory", true);
+
+    const struct {
+        QPushButton* button;
+        QStyle::StandardPixmap icon;
+        const char* tip;
+    } nav[] = {{cmdFirst, QStyle::SP_MediaSkipBackward, "First line"},
+               {cmdPrevious, QStyle::SP_MediaSeekBackward, "Previous line"},
+               {cmdNext, QStyle::SP_MediaSeekForward, "Next line"},
+               {cmdLast, QStyle::SP_MediaSkipForward, "Last line"}};
+    for (const auto& n : nav) {
+        n.button->setIcon(style()->standardIcon(n.icon));
+        n.button->setToolTip(QString::fromLatin1(n.tip));
+        n.button->setEnabled(false);
+    }
+    // No default button: Enter in a field moves on; Enter on a focused
+    // button presses that button (keyPressEvent).
+    for (QPushButton* b : {cmdOK, cmdCancel, cmdFirst, cmdPrevious, cmdNext, cmdLast})
+        b->setAutoDefault(false);
+
+    QWidget* order[] = {txtSlNo, txtBalance, cbopayrollno, ChkAll, cboAccountID, txtDescription, txtAmount,
+                        optDebit, optCredit, cmdOK, cmdCancel, cmdFirst, cmdPrevious, cmdNext, cmdLast};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    for (QObject* o : {static_cast<QObject*>(cboAccountID), static_cast<QObject*>(cboAccountID->lineEdit()),
+                       static_cast<QObject*>(txtDescription), static_cast<QObject*>(txtAmount),
+                       static_cast<QObject*>(txtBalance), static_cast<QObject*>(optDebit),
+                       static_cast<QObject*>(optCredit)})
+        o->installEventFilter(this);
+
+    connect(cboAccountID, &QComboBox::currentIndexChanged, this, [this] { cboAccountID_Click(); });
+    connect(cbopayrollno, &QComboBox::currentIndexChanged, this, [this] { cbopayrollno_Click(); });
+    for (QComboBox* c : {cboAccountID, cbopayrollno}) {
+        connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, c](const QString& typed) {
+            const int i = c->currentIndex();
+            if (i >= 0 && c->itemText(i) != typed) {
+                QLineEdit* le = c->lineEdit();
+                const int cursor = le->cursorPosition();
+                const QSignalBlocker block(c);
+                c->setCurrentIndex(-1);
+                c->setEditText(typed);
+                le->setCursorPosition(cursor);
+            }
+            // Typing in the payroll list acts as its click.
+            if (c == cbopayrollno)
+                cbopayrollno_Click();
+        });
+    }
+    connect(ChkAll, &QCheckBox::toggled, this, [this] { ChkAll_Click(); });
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(cmdFirst, &QPushButton::clicked, this, [this] { cmdFirst_Click(); });
+    connect(cmdPrevious, &QPushButton::clicked, this, [this] { cmdPrevious_Click(); });
+    connect(cmdNext, &QPushButton::clicked, this, [this] { cmdNext_Click(); });
+    connect(cmdLast, &QPushButton::clicked, this, [this] { cmdLast_Click(); });
+}
+
+// ---------------------------------------------------------------- load
+
+int frmJournalDetails::exec()
+{
+    load();
+    return QDialog::exec();
+}
+
+void frmJournalDetails::load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    Trap(kWindow, QStringLiteral("Form_Load"), [&] {
+        adocon = m_entry->adocon;
+        objDb.adocon = adocon;
+        clsFormTheme ownTheme;
+        (GObjFormTheme ? GObjFormTheme : &ownTheme)->Applyformcolor(this);
+        blnFirstActivate = true;
+        lblAmount->setText(QStringLiteral("Amount(") + m_entry->strcurrencyname + QStringLiteral("):"));
+        fitLabel(lblAmount);
+        fillAccountList();
+
+        // A voucher that is cancelled or posted is closed to changes.
+        const QString voucherId = GStrMasterNewEditFlag == QLatin1String("E") ? registerVoucherId() : QString();
+        if (!voucherId.isEmpty()) {
+            QSqlQuery q = sql::run(adocon, QStringLiteral(
+                "SELECT Cancelled, Posted FROM JournalTransHeader WHERE JournalTransID = ? AND CompanyID = ?"),
+                {voucherId.toLongLong(), GIntCompanyID});
+            if (!q.next())
+                throw JournalError(kNoCurrentRecord, kWindow,
+                                   QStringLiteral("No current record: voucher %1 has no header").arg(voucherId));
+            const bool closed = sql::flag(q.value(0)) || sql::flag(q.value(1));
+            q.finish();
+            m_voucherClosed = closed;
+            if (closed) {
+                setAccountListLocked(true);
+                txtAmount->setReadOnly(true);
+                fraJournalType->setEnabled(false);
+                fraJournal->setEnabled(false);
+            } else {
+                setAccountListLocked(false);
+                txtDescription->setReadOnly(false);
+                txtAmount->setReadOnly(false);
+                fraJournalType->setEnabled(true);
+                cmdOK->setEnabled(true);
+                fraJournal->setEnabled(true);
+            }
+        }
+
+        const int count = m_entry->lineCount();
+        if (count == 0) {
+            txtSlNo->setText(QStringLiteral("1"));
+        } else {
+            txtSlNo->setText(QString::number(count + 1));
+            if (!GBlnLineAdd)
+                selectAccountByDescription(m_entry->line(selectedIndex()).accountHead);
+        }
+        BalanceAmount();
+
+        if (m_entry->optPayments->isChecked()) {
+            populatePayaccountDetails();
+            cbopayrollno->setVisible(true);
+            lblpayroll->setVisible(true);
+            ChkAll->setVisible(true);
+            if (cbopayrollno->count() > 0) {
+                ChkAll->setEnabled(true);
+            } else {
+                ChkAll->setEnabled(false);
+                ChkAll->setChecked(false);
+            }
+        } else {
+            cbopayrollno->setVisible(false);
+            lblpayroll->setVisible(false);
+            ChkAll->setVisible(false);
+            // Close the gap the payroll row leaves.
+            for (QWidget* w : {static_cast<QWidget*>(lblAccountID), static_cast<QWidget*>(cboAccountID),
+                               static_cast<QWidget*>(txtDescription), static_cast<QWidget*>(lblDescription),
+                               static_cast<QWidget*>(fraJournalType), static_cast<QWidget*>(txtAmount),
+                               static_cast<QWidget*>(lblAmount), static_cast<QWidget*>(cmdFirst),
+                               static_cast<QWidget*>(cmdNext), static_cast<QWidget*>(cmdLast),
+                               static_cast<QWidget*>(cmdPrevious), static_cast<QWidget*>(cmdOK),
+                               static_cast<QWidget*>(cmdCancel)})
+                moveUp(w, kPayrollRowHeight);
+            const QRect frame = fraJournal->property(kTwipRect).toRect();
+            place(fraJournal, frame.left(), frame.top(), frame.width(), frame.height() - kPayrollRowHeight);
+            m_clientTwips.rheight() -= kPayrollRowHeight;
+            setFixedSize(Twips(m_clientTwips.width()), Twips(m_clientTwips.height()));
+        }
+
+        if (!GBlnLineAdd && !GBlnLineEdit)
+            GBlnLineAdd = true;
+        if (!GBlnLineAdd && count > 0) {
+            for (QPushButton* b : {cmdFirst, cmdPrevious, cmdNext, cmdLast})
+                b->setEnabled(true);
+            ItemSelected(selectedIndex());
+        }
+    });
+}
+
+// The voucher's accounts: active, not in the company's bank or cash group
+// (no cash group counts as group 0), in a group the company has, and not a
+// control account of the voucher's department.
+void frmJournalDetails::fillAccountList()
+{
+    const int department = selectedId(m_entry->cbodepartment);
+    objDb.strTableName = QStringLiteral("AACCOUNTMASTER a, vwnoncontrolaccounts nca, agroupmaster g");
+    objDb.populatecomboorlist(
+        cboAccountID, QStringLiteral("a.AccountID"), QStringLiteral("a.AccountDesc"),
+        QStringLiteral("a.CompanyID = ?"
+                       " AND a.groupid <> (SELECT bankgroupID FROM asettings WHERE CompanyID = ?)"
+                       " AND a.groupid <> (SELECT COALESCE(CashGroupID, 0) FROM asettings WHERE CompanyID = ?)"
+                       " AND g.groupid = a.groupid AND g.companyid = a.CompanyID AND a.active = 1"
+                       " AND nca.companyid = a.CompanyID AND nca.accountid = a.AccountID"
+                       " AND nca.dadepartmentid = ?"
+                       " ORDER BY a.AccountDesc"),
+        {GIntCompanyID, GIntCompanyID, GIntCompanyID, department});
+}
+
+void frmJournalDetails::selectAccountByDescription(const QString& accountHead)
+{
+    objDb.adocon = adocon;
+    objDb.strTableName = QStringLiteral("AACCOUNTMASTER");
+    const QVariant id = objDb.fnreturnfield(QStringLiteral("AccountID"),
+                                            QStringLiteral("AccountDesc = ? AND CompanyID = ?"),
+                                            {accountHead, GIntCompanyID});
+    objGen.SelectComboItemByValue(cboAccountID, id);
+}
+
+void frmJournalDetails::Form_Activate()
+{
+    if (!blnFirstActivate)
+        return;
+    Trap(kWindow, QStringLiteral("Form_Activate"), [&] {
+        Tag = QStringLiteral("Loaded");
+        if (GObjAuditTrail)
+            GObjAuditTrail->SaveInToTag(this);
+        blnFirstActivate = false;
+        LoadData();
+        cboAccountID->setEnabled(GBlnEntryEditable);
+        cmdOK->setEnabled(GBlnEntryEditable);
+    });
+}
+
+void frmJournalDetails::changeEvent(QEvent* e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_loaded)
+        Form_Activate();
+}
+
+// ---------------------------------------------------------------- routines
+
+void frmJournalDetails::Enableds()
+{
+    cboAccountID->setEnabled(GBlnEntryEditable);
+    cmdOK->setEnabled(GBlnEntryEditable);
+}
+
+void frmJournalDetails::LoadData()
+{
+    Trap(kWindow, QStringLiteral("LoadData"), [&] {
+        if (GStrMasterNewEditFlag == QLatin1String("E") && !registerVoucherId().isEmpty()
+            && m_entry->lineCount() > 0) {
+            for (QPushButton* b : {cmdFirst, cmdPrevious, cmdNext, cmdLast})
+                b->setEnabled(true);
+            ItemSelected(selectedIndex());
+        }
+    });
+}
+
+void frmJournalDetails::ClearText()
+{
+    load();
+    {
+        // Emptying the account box is no choice of an account.
+        const QSignalBlocker block(cboAccountID);
+        cboAccountID->setCurrentIndex(-1);
+        cboAccountID->setEditText(QString());
+    }
+    txtDescription->clear();
+    txtAmount->setText(QStringLiteral("0.00"));
+    BalanceAmount();
+}
+
+void frmJournalDetails::BalanceAmount()
+{
+    Trap(kWindow, QStringLiteral("BalanceAmount"), [&] {
+        QStringList debits, credits;
+        const int count = m_entry->lineCount();
+        for (int i = 1; i <= count; ++i) {
+            const frmJournal::Line row = m_entry->line(i);
+            debits << row.debit;
+            credits << row.credit;
+        }
+        const lines::BalanceText shown = lines::balanceText(debits, credits);
+        txtBalance->setText(shown.amount);
+        if (!shown.label.isEmpty()) {
+            lblBalance->setText(shown.label);
+            fitLabel(lblBalance);
+        }
+    });
+}
+
+void frmJournalDetails::ItemSelected(int intIndex)
+{
+    Trap(kWindow, QStringLiteral("ItemSelected"), [&] {
+        const int count = m_entry->lineCount();
+        if (intIndex <= 0 || intIndex > count)
+            return;
+        const frmJournal::Line row = m_entry->line(intIndex);
+        txtSlNo->setText(row.serial);
+        // Selecting the account raises its click (rate, description, payroll amount).
+        selectAccountByDescription(row.accountHead);
+        if (QTreeWidgetItem* item = m_entry->lvwJournal->topLevelItem(intIndex - 1))
+            item->setData(0, LineTagRole, row.accountHead);
+        txtDescription->setText(row.description);
+        const auto credit = money::parse(row.credit);
+        if (!credit)
+            throw JournalError(err::TypeMismatch, kWindow,
+                               QStringLiteral("Type mismatch: credit amount '%1' of line %2 is not a number")
+                                   .arg(row.credit)
+                                   .arg(intIndex));
+        if (*credit == 0) {
+            txtAmount->setText(row.debit);
+            optDebit->setChecked(true);
+        } else {
+            txtAmount->setText(row.credit);
+            optCredit->setChecked(true);
+        }
+        m_entry->selectLine(intIndex);
+        cmdOK->setEnabled(true);
+        fraJournal->setEnabled(true);
+        cboAccountID->setEnabled(true);
+
+        // A line whose account occurs in the reference document the voucher
+        // was raised from: OK and the account list are switched off (the
+        // caller's enabling that follows decides in the end).
+        const struct {
+            QRadioButton* option;
+            const char* table;
+            const char* condition;
+        } references[] = {
+            {m_entry->optJournal, "JournalTransDetails", "JournalTransID = ? AND AccountID = ? AND CompanyID = ?"},
+            {m_entry->optPayments, "ahqPaymentvoucherDebitdetails",
+             "pddpaymentid = ? AND pddaccountid = ? AND pddCompanyId = ?"},
+            {m_entry->optReceipts, "ReceiptvoucherCreditDetails", "Receiptid = ? AND accountid = ? AND CompanyID = ?"},
+            {m_entry->optinvoice, "ServiceInvoiceDetails", "Invoiceid = ? AND accountid = ? AND CompanyID = ?"},
+            {m_entry->optBill, "BillsDebitDetails", "billsid = ? AND accountid = ? AND CompanyID = ?"},
+        };
+        for (const auto& ref : references) {
+            if (!ref.option->isChecked())
+                continue;
+            const int referenceId = selectedId(m_entry->cborefno);
+            objDb.strTableName = QString::fromLatin1(ref.table);
+            const QVariant n = objDb.fnreturnfield(QStringLiteral("COUNT(*)"), QString::fromLatin1(ref.condition),
+                                                   {referenceId, sql::toInt(row.accountId), GIntCompanyID});
+            if (sql::toInt(n) > 0) {
+                cmdOK->setEnabled(false);
+                cboAccountID->setEnabled(false);
+            }
+            break;
+        }
+
+        const lines::NavigationState nav = lines::navigationState(intIndex, count);
+        cmdFirst->setEnabled(nav.first);
+        cmdPrevious->setEnabled(nav.previous);
+        cmdNext->setEnabled(nav.next);
+        cmdLast->setEnabled(nav.last);
+    });
+}
+
+// The payroll list: on a new line, the payroll transactions of the user's
+// department; on an existing line, only the line's own transaction, chosen
+// and locked.
+void frmJournalDetails::populatePayaccountDetails()
+{
+    if (!GBlnLineAdd) {
+        objDb.strTableName = QStringLiteral("papayacclinkheader");
+        const int sel = selectedIndex();
+        const qint64 payrollCents = sel > 0 ? lines::leadingCents(m_entry->line(sel).payrollNo) : 0;
+        if (payrollCents > 0) {
+            objDb.populatecomboorlist(cbopayrollno, QStringLiteral("DISTINCT TransId"), QStringLiteral("TransNo"),
+                                      QStringLiteral("departmentid = ? AND TransId = ?"),
+                                      {GIntDepartmentID, payrollCents / 100});
+            if (cbopayrollno->count() > 0)
+                cbopayrollno->setCurrentIndex(0);
+        }
+        cbopayrollno->setEnabled(false);
+        return;
+    }
+    objDb.strTableName = QStringLiteral("vwPayrollLinkwithjournal");
+    const QVariant n = objDb.fnreturnfield(QStringLiteral("COUNT(*)"), QStringLiteral("departmentid = ?"),
+                                           {GIntDepartmentID});
+    if (sql::toInt(n) > 0)
+        objDb.populatecomboorlist(cbopayrollno, QStringLiteral("DISTINCT transid"), QStringLiteral("transno"),
+                                  QStringLiteral("departmentid = ? ORDER BY transno"), {GIntDepartmentID});
+}
+
+// ---------------------------------------------------------------- events
+
+void frmJournalDetails::cboAccountID_Click()
+{
+    Trap(kWindow, QStringLiteral("cboAccountID_Click"), [&] {
+        const int i = cboAccountID->currentIndex();
+        if (i >= 0) {
+            GStrExchangeRates = MergeRate(GStrExchangeRates, QStringLiteral("A"),
+                                          int(sql::toInt(cboAccountID->itemData(i))));
+            txtDescription->setText(cboAccountID->itemText(i));
+        }
+        const int payroll = cbopayrollno->currentIndex();
+        if (m_entry->optPayments->isChecked() && i >= 0 && payroll >= 0) {
+            // The payroll link's amount still open for this account.
+            objDb.strTableName = QStringLiteral("vwPayrollLinkwithjournal");
+            const QVariant open = objDb.fnreturnfield(
+                QStringLiteral("depamount - amount"), QStringLiteral("transid = ? AND accountid = ? AND departmentid = ?"),
+                {sql::toInt(cbopayrollno->itemData(payroll)), sql::toInt(cboAccountID->itemData(i)), GIntDepartmentID});
+            txtAmount->setText(money::format(money::fromVariant(open)));
+            optDebit->setChecked(true);
+            fraJournalType->setEnabled(false);
+        } else if (payroll < 0) {
+            optDebit->setChecked(true);
+            enableSide(true);
+        }
+    });
+}
+
+void frmJournalDetails::cbopayrollno_Click()
+{
+    Trap(kWindow, QStringLiteral("cbopayrollno_Click"), [&] {
+        const int i = cbopayrollno->currentIndex();
+        if (m_entry->optPayments->isChecked() && i >= 0) {
+            // Only the accounts of the chosen payroll link.
+            objDb.strTableName = QStringLiteral("vwPayrollLinkwithjournal a, AACCOUNTMASTER c");
+            objDb.populatecomboorlist(cboAccountID, QStringLiteral("a.accountid"), QStringLiteral("c.AccountDesc"),
+                                      QStringLiteral("a.accountid = c.AccountID AND c.CompanyID = ?"
+                                                     " AND a.transid = ? AND a.departmentid = ?"
+                                                     " ORDER BY c.AccountDesc"),
+                                      {GIntCompanyID, sql::toInt(cbopayrollno->itemData(i)), GIntDepartmentID});
+        } else {
+            fillAccountList();
+        }
+    });
+}
+
+void frmJournalDetails::ChkAll_Click()
+{
+    Trap(kWindow, QStringLiteral("ChkAll_Click"), [&] {
+        if (ChkAll->isChecked()) {
+            // Every account of the payroll link at once: nothing to pick.
+            for (QWidget* w : {static_cast<QWidget*>(cboAccountID), static_cast<QWidget*>(txtAmount),
+                               static_cast<QWidget*>(txtDescription), static_cast<QWidget*>(txtBalance)})
+                w->setEnabled(false);
+            optDebit->setChecked(true);
+            fraJournalType->setEnabled(false);
+        } else {
+            optDebit->setChecked(true);
+            enableSide(true);
+        }
+    });
+}
+
+void frmJournalDetails::cmdOK_Click()
+{
+    Trap(kWindow, QStringLiteral("cmdOK_Click"), [&] {
+        // The commit of the line (checks, budget, duplicates, writing the
+        // row) is added together with the line checks.
+    });
+}
+
+void frmJournalDetails::cmdCancel_Click()
+{
+    // Closes without writing anything back.
+    Trap(kWindow, QStringLiteral("cmdCancel_Click"), [&] { QDialog::reject(); });
+}
+
+void frmJournalDetails::reject() { cmdCancel_Click(); }
+
+void frmJournalDetails::cmdFirst_Click()
+{
+    Trap(kWindow, QStringLiteral("cmdFirst_Click"), [&] {
+        GBlnLineAdd = false;
+        GBlnLineEdit = true;
+        ItemSelected(1);
+        if (GObjAuditTrail)
+            GObjAuditTrail->SaveInToTag(this);
+        Enableds();
+    });
+}
+
+void frmJournalDetails::cmdPrevious_Click()
+{
+    Trap(kWindow, QStringLiteral("cmdPrevious_Click"), [&] {
+        if (m_entry->lineCount() == 0)
+            return;
+        GBlnLineAdd = false;
+        GBlnLineEdit = true;
+        ItemSelected(selectedIndex() - 1);
+        if (GObjAuditTrail)
+            GObjAuditTrail->SaveInToTag(this);
+        Enableds();
+    });
+}
+
+void frmJournalDetails::cmdNext_Click()
+{
+    Trap(kWindow, QStringLiteral("cmdNext_Click"), [&] {
+        if (m_entry->lineCount() == 0)
+            return;
+        GBlnLineAdd = false;
+        GBlnLineEdit = true;
+        ItemSelected(selectedIndex() + 1);
+        if (GObjAuditTrail)
+            GObjAuditTrail->SaveInToTag(this);
+        Enableds();
+    });
+}
+
+void frmJournalDetails::cmdLast_Click()
+{
+    Trap(kWindow, QStringLiteral("cmdLast_Click"), [&] {
+        const int count = m_entry->lineCount();
+        if (count == 0)
+            return;
+        GBlnLineAdd = false;
+        GBlnLineEdit = true;
+        ItemSelected(count);
+        if (GObjAuditTrail)
+            GObjAuditTrail->SaveInToTag(this);
+        Enableds();
+    });
+}
+
+// ---------------------------------------------------------------- helpers
+
+// The row the entry window has selected; with rows but none selected, the
+// first row (the list's selection starts on its first row).
+int frmJournalDetails::selectedIndex() const
+{
+    const int sel = m_entry->selectedLine();
+    if (sel > 0)
+        return sel;
+    return m_entry->lineCount() > 0 ? 1 : 0;
+}
+
+QString frmJournalDetails::registerVoucherId() const
+{
+    if (!GFrmMaster)
+        return QString();
+    const int r = GFrmMaster->Row();
+    return r > 0 ? GFrmMaster->TextMatrix(r, 0).trimmed() : QString();
+}
+
+void frmJournalDetails::enableSide(bool on) { fraJournalType->setEnabled(on && !m_voucherClosed); }
+
+void frmJournalDetails::setAccountListLocked(bool locked)
+{
+    m_accountLocked = locked;
+    cboAccountID->lineEdit()->setReadOnly(locked);
+}
+
+bool frmJournalDetails::isAccountListLocked() const { return m_accountLocked; }
+
+bool frmJournalDetails::enterMovesOn(QObject* o) const
+{
+    return o == cboAccountID || o == cboAccountID->lineEdit() || o == txtDescription || o == txtAmount
+           || o == optDebit || o == optCredit;
+}
+
+void frmJournalDetails::keyPressEvent(QKeyEvent* e)
+{
+    // Enter presses the focused button and nothing else: the window has no
+    // default button.
+    if (isEnter(e) && e->modifiers() == Qt::NoModifier) {
+        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled())
+            b->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool frmJournalDetails::eventFilter(QObject* o, QEvent* e)
+{
+    const QEvent::Type type = e->type();
+    const bool accountBox = o == cboAccountID || o == cboAccountID->lineEdit();
+
+    if (type == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (isEnter(k) && enterMovesOn(o)) {
+            Trap(kWindow, o->objectName() + QStringLiteral("_KeyPress"), [&] {
+                // A typed text that names an account picks it before moving on.
+                if (accountBox && !m_accountLocked && cboAccountID->currentIndex() < 0) {
+                    const int match = cboAccountID->findText(cboAccountID->currentText(), Qt::MatchFixedString);
+                    if (match >= 0)
+                        cboAccountID->setCurrentIndex(match);
+                }
+                focusNextChild();
+            });
+            return true;
+        }
+        if (accountBox && m_accountLocked) {
+            switch (k->key()) {
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+            case Qt::Key_Escape:
+                return false;
+            default:
+                return true;  // no key picks another account
+            }
+        }
+        if (o == txtAmount && !k->text().isEmpty()) {
+            int keyAscii = k->text().at(0).unicode();
+            bool drop = false;
+            Trap(kWindow, QStringLiteral("txtAmount_KeyPress"), [&] {
+                objGen.TextValidateNum(txtAmount, keyAscii, 18, 2);
+                drop = keyAscii == 0;
+            });
+            return drop;
+        }
+        return false;
+    }
+    if (accountBox && m_accountLocked
+        && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::Wheel))
+        return true;
+
+    if (type == QEvent::FocusIn && (o == txtAmount || o == txtDescription || o == txtBalance)) {
+        static_cast<QLineEdit*>(o)->selectAll();
+        return false;
+    }
+    if (type == QEvent::FocusOut && o == txtAmount) {
+        Trap(kWindow, QStringLiteral("txtAmount_LostFocus"),
+             [&] { txtAmount->setText(lines::amountText(txtAmount->text())); });
+        return false;
+    }
+    if (type == QEvent::ToolTip && (o == txtAmount || o == txtBalance)) {
+        auto* box = static_cast<QLineEdit*>(o);
+        box->setToolTip(lines::amountTip(box->text()));
+        return false;
+    }
+    return QDialog::eventFilter(o, e);
+}
+
+} // namespace kv7jr208

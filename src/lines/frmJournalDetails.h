@@ -1,0 +1,142 @@
+// The line editor: one debit or credit line of the voucher open in the
+// entry window, entered new or changed in place. It has no storage of its
+// own: it reads and writes the entry window's lines list (lvwJournal)
+// directly; the voucher is saved later by the entry window.
+//
+// Opening it (the entry window's Add and Edit):
+//   GBlnLineAdd / GBlnLineEdit set; frmJournalDetails dlg(this);
+//   dlg.adocon = adocon; [Add: dlg.ClearText(); dlg.txtSlNo->setText(...)];
+//   dlg.exec();
+// The load runs once, at the first of load(), ClearText() or exec(), with
+// the flags as they are then.
+#pragma once
+
+#include "host/clsCoreDb.h"
+#include "host/clsCoreGen.h"
+
+#include <QDialog>
+#include <QSqlDatabase>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace kv7jr208 {
+
+class frmJournal;
+
+class frmJournalDetails : public QDialog {
+    Q_OBJECT
+public:
+    // entry: the entry window whose lines this editor works on; it is also
+    // the parent unless another one is given.
+    explicit frmJournalDetails(frmJournal* entry, QWidget* parent = nullptr);
+    ~frmJournalDetails() override;
+
+    // The load (Form_Load); runs once.
+    void load();
+    int exec() override;
+
+    // The item data role of a lvwJournal row (column 0) that holds the row's
+    // tag, which belongs to this editor: the account head once shown here,
+    // "Add" / "Edit" once committed here.
+    static constexpr int LineTagRole = Qt::UserRole + 1;
+
+    // Replaced at load by the entry window's connection.
+    QSqlDatabase adocon;
+    clsCoreDb objDb;
+    clsCoreGen objGen;
+    // Row cursor of the line commit.
+    int intRow = 0;
+    // "Loaded" once the first activation has run.
+    QString Tag;
+
+    // Routines of the window.
+    void populatePayaccountDetails();
+    void Enableds();
+    void LoadData();
+    // Shows row intIndex (1-based) of lvwJournal; out of range does nothing.
+    void ItemSelected(int intIndex);
+    void BalanceAmount();
+    void ClearText();
+
+    // Clicks (also raised when code changes the selection or the check).
+    void cboAccountID_Click();
+    void cbopayrollno_Click();
+    void ChkAll_Click();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    void cmdFirst_Click();
+    void cmdPrevious_Click();
+    void cmdNext_Click();
+    void cmdLast_Click();
+
+    // True while the account list refuses changes (a cancelled or posted
+    // voucher): the list shows its entry but keys, wheel and clicks that
+    // would pick another are ignored.
+    bool isAccountListLocked() const;
+
+    // Controls, named as the window's model names them.
+    QGroupBox* fraJournal;
+    QLabel* lblSlNo;
+    QLineEdit* txtSlNo;
+    QLabel* lblBalance;
+    QLineEdit* txtBalance;
+    QLabel* lblpayroll;
+    QComboBox* cbopayrollno;
+    QCheckBox* ChkAll;
+    QLabel* lblAccountID;
+    QComboBox* cboAccountID;
+    QLabel* lblDescription;
+    QLineEdit* txtDescription;
+    QLabel* lblAmount;
+    QLineEdit* txtAmount;
+    QGroupBox* fraJournalType;
+    QWidget* Picture1;
+    QRadioButton* optDebit;
+    QRadioButton* optCredit;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+    QPushButton* cmdFirst;
+    QPushButton* cmdPrevious;
+    QPushButton* cmdNext;
+    QPushButton* cmdLast;
+
+public slots:
+    // Esc and the window's close box act as cmdCancel.
+    void reject() override;
+
+protected:
+    void changeEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void buildWindow();
+    void place(QWidget* w, int left, int top, int width, int height);
+    void moveUp(QWidget* w, int twips);
+    void fitLabel(QLabel* label);
+    void Form_Activate();
+    void fillAccountList();
+    void selectAccountByDescription(const QString& accountHead);
+    void setAccountListLocked(bool locked);
+    void enableSide(bool on);
+    int selectedIndex() const;
+    QString registerVoucherId() const;
+    bool enterMovesOn(QObject* o) const;
+
+    frmJournal* m_entry;
+    bool m_loaded = false;
+    bool blnFirstActivate = false;
+    // A cancelled or posted voucher: the account list and the amount stay
+    // locked and the Debit/Credit frame disabled for the whole opening.
+    bool m_voucherClosed = false;
+    bool m_accountLocked = false;
+    QSize m_clientTwips;
+};
+
+} // namespace kv7jr208

@@ -1,0 +1,796 @@
+// The line editor: its window, the account list and what choosing an
+// account does, the payroll row, the locks of a closed voucher, the serial
+// and balance, showing and stepping through lines, the keys, and Close.
+// The editor is opened modally over a real entry window, as the entry
+// window's Add and Edit open it, and looked at while it is on screen.
+#include "Modal.h"
+#include "TestDb.h"
+
+#include "component/basJournal.h"
+#include "entry/frmJournal.h"
+#include "host/clsFormTheme.h"
+#include "lines/LineFigures.h"
+#include "lines/frmJournalDetails.h"
+#include "register/FrmMaster.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+#include <functional>
+
+using namespace kv7jr208;
+using testsupport::TestDb;
+
+namespace {
+const QDate kToday(2026, 6, 15);
+using Line = frmJournal::Line;
+
+void login(int department)
+{
+    GIntCompanyID = 1;
+    GIntUserID = 1;
+    GIntFinancialID = 1;
+    GIntDepartmentID = department;
+    GDtProcessDate = QDateTime(kToday, QTime(0, 0));
+    GStrMsgboxCaption = QStringLiteral("Journal test");
+    GStrMasterNewEditFlag = QStringLiteral("N");
+    GBlnLineAdd = true;
+    GBlnLineEdit = false;
+    GBlnEntryEditable = true;
+}
+
+// The seeded company plus an account whose name holds a quote, and a second
+// company whose department 1 and account must never show in company 1.
+void seed(const TestDb& t)
+{
+    testsupport::seedCompany(t, kToday);
+    t.exec("INSERT INTO AACCOUNTMASTER (CompanyID, AccountID, AccountDesc, groupid, active, currencyid) "
+           "VALUES (?, ?, ?, 1, 1, 1), (?, ?, ?, 1, 1, 1)",
+           {1, 105, QStringLiteral("O'Brien fees"), 2, 201, QStringLiteral("Other company rent")});
+    t.exec("INSERT INTO agroupmaster VALUES (2, 1, 'Expenses')");
+    t.exec("INSERT INTO adepartmentmaster VALUES (2, 1, 'Other head office', 1)");
+    t.exec("INSERT INTO asettings VALUES (2, 30, 11, 10)");
+}
+
+// The register and the entry window the editor works under: the register
+// only lends its connection and its current row; the entry window is
+// loaded for a new voucher ("N") or an edited one ("E") of the user's
+// department.
+struct Voucher {
+    explicit Voucher(const TestDb& t, bool loadRegister = false)
+    {
+        reg.adocon = t.db;
+        GFrmMaster = &reg;
+        if (loadRegister)
+            reg.load();
+        entry.adocon = t.db;
+        entry.load();
+    }
+    void add(const QString& head, const QString& debit, const QString& credit, const QString& id,
+             const QString& payroll = QStringLiteral("0"))
+    {
+        entry.addLine({QString::number(entry.lineCount() + 1), head, head + QStringLiteral(" line"), debit, credit,
+                       id, payroll});
+    }
+    QList<QStringList> lines() const
+    {
+        QList<QStringList> out;
+        for (int i = 1; i <= entry.lineCount(); ++i) {
+            const Line l = entry.line(i);
+            out << QStringList{l.serial, l.accountHead, l.description, l.debit, l.credit, l.accountId, l.payrollNo};
+        }
+        return out;
+    }
+    FrmMaster reg;
+    frmJournal entry;
+};
+
+QStringList items(const QComboBox* c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i) + QLatin1Char('=') + c->itemData(i).toString();
+    return out;
+}
+
+// Chooses an entry as a pick from the list does.
+bool pick(QComboBox* c, const QString& text)
+{
+    const int i = c->findText(text);
+    if (i < 0)
+        return false;
+    c->setCurrentIndex(i);
+    return true;
+}
+
+QRect twips(int left, int top, int width, int height)
+{
+    return QRect(Twips(left), Twips(top), Twips(width), Twips(height));
+}
+
+// A label stands at its model place, or reaches further left when its
+// caption needs the room; either way it ends where the model has it end and
+// shows its whole caption.
+bool labelAt(const QLabel* l, const QRect& model)
+{
+    const QRect at = l->geometry();
+    return at.top() == model.top() && at.height() == model.height() && at.right() == model.right()
+           && at.left() <= model.left() && at.width() >= l->fontMetrics().horizontalAdvance(l->text());
+}
+
+// Opens the editor as the entry window does (exec), runs look once it is
+// on screen, then presses Esc where the focus is. A message box on the way
+// (an error report) is answered and fails the test. Returns exec's result.
+int run(frmJournalDetails& dlg, const std::function<void()>& look)
+{
+    testsupport::BoxAnswerer boxes(QMessageBox::Ok);
+    bool looked = false;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &dlg, [&] {
+        if (looked || QApplication::activeModalWidget() != &dlg || !dlg.isVisible())
+            return;
+        looked = true;
+        look();
+        QWidget* f = QApplication::focusWidget();
+        QTest::keyClick(f && dlg.isAncestorOf(f) ? f : static_cast<QWidget*>(&dlg), Qt::Key_Escape);
+        if (dlg.isVisible())
+            dlg.done(-1);
+    });
+    poll.start();
+    const int result = dlg.exec();
+    for (const auto& box : boxes.boxes())
+        QTest::qFail(qPrintable(QStringLiteral("unexpected message: ") + box.text), __FILE__, __LINE__);
+    if (!looked)
+        QTest::qFail("the editor never came on screen", __FILE__, __LINE__);
+    return result;
+}
+
+// A payment voucher of department 1 to raise the voucher against.
+void seedPayment(const TestDb& t)
+{
+    t.exec("INSERT INTO aHQPaymentVoucherHeader (phCompanyID, phPaymentID, phpaymentno, phpaymentDate, phRemarks, "
+           "phbankcashid) VALUES (1, 31, 'PV-31', ?, 'June', 110)",
+           {kToday});
+    t.exec("INSERT INTO ahqPaymentvoucherDebitdetails VALUES (1, 31, 120, 400)");
+}
+} // namespace
+
+class TstLines : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { login(1); }
+
+    void balanceOfAmountTexts_data();
+    void balanceOfAmountTexts();
+    void navigationByRow_data();
+    void navigationByRow();
+    void amountFieldTexts_data();
+    void amountFieldTexts();
+
+    void windowFollowsTheModel();
+    void payrollRowFollowsTheVoucherType_data();
+    void payrollRowFollowsTheVoucherType();
+    void accountListOffersOnlyPostableAccounts_data();
+    void accountListOffersOnlyPostableAccounts();
+    void choosingAnAccountFillsDescriptionAndRate();
+    void payrollLinkOffersItsOpenAmount();
+    void payrollLineKeepsItsLink();
+    void serialAndBalanceFollowTheLines_data();
+    void serialAndBalanceFollowTheLines();
+    void closedVoucherLocksTheLine_data();
+    void closedVoucherLocksTheLine();
+    void editShowsTheLineAndSteps();
+    void enterMovesOnAndAmountTakesNumbers();
+    void closeWritesNothingBack();
+    void screenshots();
+};
+
+// ---------------------------------------------------------------- figures
+
+void TstLines::balanceOfAmountTexts_data()
+{
+    QTest::addColumn<QStringList>("debits");
+    QTest::addColumn<QStringList>("credits");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("no lines keep the caption") << QStringList() << QStringList() << "" << "0.00";
+    QTest::newRow("debits 100 + 40 against 100")
+        << QStringList{"100.00", "40.00", "0.00"} << QStringList{"0.00", "0.00", "100.00"} << "Dr Balance :" << "40.00";
+    QTest::newRow("credits ahead by 15.5")
+        << QStringList{"20.00", "0.00"} << QStringList{"0.00", "35.50"} << "Cr Balance :" << "15.50";
+    QTest::newRow("tallied") << QStringList{"75.25", "0.00"} << QStringList{"0.00", "75.25"} << "Balance :" << "0.00";
+    // Summed in cents: three tenths tally with three tenths (in binary
+    // floating point they would leave a hair's breadth of debit).
+    QTest::newRow("tenths tally exactly")
+        << QStringList{"0.10", "0.10", "0.10", "0.00"} << QStringList{"0.00", "0.00", "0.00", "0.30"} << "Balance :"
+        << "0.00";
+    // A text counts up to its first character that cannot continue a number.
+    QTest::newRow("leading number only")
+        << QStringList{"1,234.50", "12.5abc", ""} << QStringList{"0.00", "0.00", "x"} << "Dr Balance :" << "13.50";
+    QTest::newRow("large amounts stay exact")
+        << QStringList{"99999999999.99", "0.00"} << QStringList{"0.00", "0.01"} << "Dr Balance :" << "99999999999.98";
+}
+
+void TstLines::balanceOfAmountTexts()
+{
+    QFETCH(QStringList, debits);
+    QFETCH(QStringList, credits);
+    QFETCH(QString, label);
+    QFETCH(QString, amount);
+    QCOMPARE(lines::balanceText(debits, credits), (lines::BalanceText{label, amount}));
+}
+
+void TstLines::navigationByRow_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("enabled");  // F P N L
+    QTest::newRow("first of three") << 1 << 3 << "NL";
+    QTest::newRow("middle of three") << 2 << 3 << "FPNL";
+    QTest::newRow("last of three") << 3 << 3 << "FP";
+    QTest::newRow("single row counts as first") << 1 << 1 << "NL";
+}
+
+void TstLines::navigationByRow()
+{
+    QFETCH(int, index);
+    QFETCH(int, count);
+    QFETCH(QString, enabled);
+    const lines::NavigationState s = lines::navigationState(index, count);
+    QCOMPARE(s, (lines::NavigationState{enabled.contains('F'), enabled.contains('P'), enabled.contains('N'),
+                                        enabled.contains('L')}));
+}
+
+void TstLines::amountFieldTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("onLeaving");
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<qint64>("leading");
+    QTest::newRow("decimal") << "12.5" << "12.50" << "12.50" << qint64(1250);
+    QTest::newRow("grouped tip") << "2500.5" << "2500.50" << "2,500.50" << qint64(250050);
+    QTest::newRow("millions") << "1234567.8" << "1234567.80" << "1,234,567.80" << qint64(123456780);
+    QTest::newRow("rounds the third decimal") << "0.125" << "0.13" << "0.13" << qint64(13);
+    QTest::newRow("empty stays empty") << "" << "" << "" << qint64(0);
+    QTest::newRow("not a number stays") << "abc" << "abc" << "abc" << qint64(0);
+    QTest::newRow("negative") << "-3.2" << "-3.20" << "-3.20" << qint64(-320);
+}
+
+void TstLines::amountFieldTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, onLeaving);
+    QFETCH(QString, tip);
+    QFETCH(qint64, leading);
+    QCOMPARE(lines::amountText(text), onLeaving);
+    QCOMPARE(lines::amountTip(text), tip);
+    QCOMPARE(lines::leadingCents(text), leading);
+}
+
+// ---------------------------------------------------------------- window
+
+void TstLines::windowFollowsTheModel()
+{
+    TestDb t;
+    seed(t);
+    Voucher v(t);
+    v.entry.strcurrencyname = QStringLiteral("$");
+    v.entry.optPayments->click();  // the payroll row shows: the full layout
+    frmJournalDetails dlg(&v.entry);
+    run(dlg, [&] {
+        QCOMPARE(dlg.objectName(), QString("frmJournalDetails"));
+        QCOMPARE(dlg.windowTitle(), QString("Journal Entry"));
+        QCOMPARE(dlg.size(), QSize(Twips(6795), Twips(3780)));
+
+        const struct {
+            const char* name;
+            QRect at;
+            const char* caption;
+        } model[] = {
+            {"fraJournal", twips(90, 45, 6615, 3030), nullptr},
+            {"lblSlNo", twips(105, 330, 1080, 255), "SlNo :"},
+            {"txtSlNo", twips(1200, 270, 600, 315), nullptr},
+            {"lblBalance", twips(3405, 330, 855, 255), "Balance:"},
+            {"txtBalance", twips(4275, 270, 1950, 315), nullptr},
+            {"lblpayroll", twips(120, 780, 1065, 255), "Payroll No :"},
+            {"cbopayrollno", twips(1200, 720, 4080, 315), nullptr},
+            {"ChkAll", twips(5640, 690, 735, 375), "All"},
+            {"lblAccountID", twips(105, 1215, 1080, 255), "Account :"},
+            {"cboAccountID", twips(1200, 1155, 5130, 315), nullptr},
+            {"lblDescription", twips(105, 1650, 1080, 255), "Description :"},
+            {"txtDescription", twips(1200, 1605, 5100, 315), nullptr},
+            {"lblAmount", twips(105, 2085, 1080, 255), "Amount($):"},
+            {"txtAmount", twips(1200, 2040, 2640, 315), nullptr},
+            {"fraJournalType", twips(3945, 1950, 2340, 425), nullptr},
+            {"optDebit", twips(270, 0, 1035, 300), "&Debit"},
+            {"optCredit", twips(1395, 0, 885, 300), "C&redit"},
+            {"cmdOK", twips(4230, 3165, 1170, 510), "&Ok"},
+            {"cmdCancel", twips(5445, 3150, 1170, 510), "&Close"},
+            {"cmdFirst", twips(90, 3120, 540, 540), ""},
+            {"cmdPrevious", twips(630, 3120, 540, 540), ""},
+            {"cmdNext", twips(1140, 3120, 540, 540), ""},
+            {"cmdLast", twips(1710, 3120, 540, 540), ""},
+        };
+        for (const auto& m : model) {
+            auto* w = dlg.findChild<QWidget*>(QString::fromLatin1(m.name));
+            QVERIFY2(w, m.name);
+            QVERIFY2(w->isVisible(), m.name);
+            if (auto* l = qobject_cast<QLabel*>(w))
+                QVERIFY2(labelAt(l, m.at), m.name);
+            else
+                QCOMPARE(w->geometry(), m.at);
+            if (!m.caption)
+                continue;
+            QString caption;
+            if (auto* l = qobject_cast<QLabel*>(w))
+                caption = l->text();
+            else if (auto* b = qobject_cast<QAbstractButton*>(w))
+                caption = b->text();
+            QCOMPARE(caption, QString::fromLatin1(m.caption));
+        }
+        // The options sit in Picture1 in the type frame; the data controls in fraJournal.
+        QCOMPARE(dlg.optDebit->parentWidget(), dlg.Picture1);
+        QCOMPARE(dlg.Picture1->parentWidget(), dlg.fraJournalType);
+        QCOMPARE(dlg.cboAccountID->parentWidget(), dlg.fraJournal);
+        QCOMPARE(dlg.cmdOK->parentWidget(), &dlg);
+
+        // Tab order as the model lists it (the controls that take Tab).
+        QList<QWidget*> chain;
+        for (QWidget* w = dlg.nextInFocusChain(); w != &dlg; w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+                chain << w;
+        QCOMPARE(chain, (QList<QWidget*>{dlg.txtSlNo, dlg.txtBalance, dlg.cbopayrollno, dlg.ChkAll,
+                                         dlg.cboAccountID, dlg.txtDescription, dlg.txtAmount, dlg.optDebit,
+                                         dlg.optCredit, dlg.cmdOK, dlg.cmdCancel, dlg.cmdFirst, dlg.cmdPrevious,
+                                         dlg.cmdNext, dlg.cmdLast}));
+
+        // Field rules.
+        QVERIFY(dlg.txtSlNo->isReadOnly());
+        QVERIFY(dlg.txtSlNo->alignment() & Qt::AlignHCenter);
+        QVERIFY(dlg.txtBalance->isReadOnly());
+        QVERIFY(dlg.txtBalance->alignment() & Qt::AlignRight);
+        QCOMPARE(dlg.txtBalance->maxLength(), 17);
+        QCOMPARE(dlg.txtDescription->maxLength(), 100);
+        QCOMPARE(dlg.txtAmount->maxLength(), 12);
+        QVERIFY(dlg.txtAmount->alignment() & Qt::AlignRight);
+        QVERIFY(dlg.optDebit->isChecked());
+        for (QPushButton* b : {dlg.cmdFirst, dlg.cmdPrevious, dlg.cmdNext, dlg.cmdLast}) {
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+            QVERIFY(!b->icon().isNull());
+        }
+        const QColor yellow(255, 255, 192);
+        for (QWidget* w : {static_cast<QWidget*>(dlg.cboAccountID), static_cast<QWidget*>(dlg.txtDescription),
+                           static_cast<QWidget*>(dlg.txtAmount)})
+            QCOMPARE(w->palette().color(QPalette::Base), yellow);
+        QVERIFY(dlg.txtSlNo->palette().color(QPalette::Base) != yellow);
+    });
+}
+
+void TstLines::payrollRowFollowsTheVoucherType_data()
+{
+    QTest::addColumn<bool>("payments");
+    QTest::newRow("general voucher: no payroll row") << false;
+    QTest::newRow("payments voucher without payroll transactions") << true;
+}
+
+void TstLines::payrollRowFollowsTheVoucherType()
+{
+    QFETCH(bool, payments);
+    TestDb t;
+    seed(t);
+    // Payroll transactions exist, but only for department 2.
+    t.exec("INSERT INTO papayacclinkheader VALUES (8, 'PR-8', 2, 1)");
+    t.exec("INSERT INTO papayacclinkdetails VALUES (8, 103, 99)");
+    Voucher v(t);
+    if (payments)
+        v.entry.optPayments->click();
+    frmJournalDetails dlg(&v.entry);
+    run(dlg, [&] {
+        const int up = payments ? 0 : 500;
+        QCOMPARE(dlg.cbopayrollno->isVisible(), payments);
+        QCOMPARE(dlg.lblpayroll->isVisible(), payments);
+        QCOMPARE(dlg.ChkAll->isVisible(), payments);
+        if (payments) {
+            QCOMPARE(dlg.cbopayrollno->count(), 0);
+            QVERIFY(!dlg.ChkAll->isEnabled());
+            QVERIFY(!dlg.ChkAll->isChecked());
+        }
+        // Below the payroll row everything moves up by 500 twips; the frame
+        // and the window lose 500 twips of height.
+        QCOMPARE(dlg.cboAccountID->geometry(), twips(1200, 1155 - up, 5130, 315));
+        QVERIFY(labelAt(dlg.lblAccountID, twips(105, 1215 - up, 1080, 255)));
+        QCOMPARE(dlg.txtDescription->geometry(), twips(1200, 1605 - up, 5100, 315));
+        QVERIFY(labelAt(dlg.lblDescription, twips(105, 1650 - up, 1080, 255)));
+        QCOMPARE(dlg.txtAmount->geometry(), twips(1200, 2040 - up, 2640, 315));
+        QVERIFY(labelAt(dlg.lblAmount, twips(105, 2085 - up, 1080, 255)));
+        QCOMPARE(dlg.fraJournalType->geometry(), twips(3945, 1950 - up, 2340, 425));
+        QCOMPARE(dlg.cmdOK->geometry(), twips(4230, 3165 - up, 1170, 510));
+        QCOMPARE(dlg.cmdCancel->geometry(), twips(5445, 3150 - up, 1170, 510));
+        for (QPushButton* b : {dlg.cmdFirst, dlg.cmdPrevious, dlg.cmdNext, dlg.cmdLast})
+            QCOMPARE(b->y(), Twips(3120 - up));
+        // Above it nothing moves.
+        QCOMPARE(dlg.txtSlNo->geometry(), twips(1200, 270, 600, 315));
+        QCOMPARE(dlg.fraJournal->geometry(), twips(90, 45, 6615, 3030 - up));
+        QCOMPARE(dlg.size(), QSize(Twips(6795), Twips(3780 - up)));
+    });
+}
+
+void TstLines::accountListOffersOnlyPostableAccounts_data()
+{
+    QTest::addColumn<int>("department");
+    QTest::addColumn<QStringList>("expected");
+    // Never listed: 104 inactive, 110 bank group, 111 cash group, 201 of
+    // another company; 120 is a control account of department 1 only.
+    QTest::newRow("department 1")
+        << 1 << QStringList{"O'Brien fees=105", "Rent=101", "Salaries=102", "Sales=103"};
+    QTest::newRow("department 2")
+        << 2 << QStringList{"Europe control=120", "O'Brien fees=105", "Rent=101", "Salaries=102", "Sales=103"};
+}
+
+void TstLines::accountListOffersOnlyPostableAccounts()
+{
+    QFETCH(int, department);
+    QFETCH(QStringList, expected);
+    TestDb t;
+    seed(t);
+    login(0);  // a user without a department of their own picks the voucher's
+    Voucher v(t);
+    QVERIFY(pick(v.entry.cbodepartment, department == 1 ? "Head office" : "Europe"));
+    frmJournalDetails dlg(&v.entry);
+    run(dlg, [&] {
+        QCOMPARE(items(dlg.cboAccountID), expected);
+        QCOMPARE(dlg.cboAccountID->currentIndex(), -1);
+    });
+}
+
+void TstLines::choosingAnAccountFillsDescriptionAndRate()
+{
+    TestDb t;
+    seed(t);
+    login(2);
+    Voucher v(t);
+    GStrExchangeRates = QStringLiteral("1:-1:");
+    frmJournalDetails dlg(&v.entry);
+    run(dlg, [&] {
+        dlg.txtDescription->setText(QStringLiteral("typed first"));
+        dlg.optCredit->setChecked(true);
+        // Typing the account's name and Enter chooses it and moves on.
+        dlg.cboAccountID->setFocus();
+        QTest::keyClicks(dlg.cboAccountID, QStringLiteral("Europe control"));
+        QTest::keyClick(dlg.cboAccountID, Qt::Key_Return);
+        QCOMPARE(dlg.cboAccountID->currentData().toInt(), 120);
+        QCOMPARE(dlg.txtDescription->text(), QString("Europe control"));
+        QCOMPARE(dlg.focusWidget(), dlg.txtDescription);
+        // The account's currency (2, rate 1.25) joins the voucher's rates;
+        // on a voucher without payroll the side goes back to Debit.
+        QCOMPARE(GStrExchangeRates, QString("1:2:-1:1.25:"));
+        QVERIFY(dlg.optDebit->isChecked());
+        QVERIFY(dlg.fraJournalType->isEnabled());
+        // An account in a listed currency leaves the rates as they are.
+        QVERIFY(pick(dlg.cboAccountID, "Rent"));
+        QCOMPARE(dlg.txtDescription->text(), QString("Rent"));
+        QCOMPARE(GStrExchangeRates, QString("1:2:-1:1.25:"));
+        // Typing over the chosen account leaves no account chosen.
+        dlg.cboAccountID->setFocus();
+        dlg.cboAccountID->lineEdit()->selectAll();
+        QTest::keyClicks(dlg.cboAccountID, QStringLiteral("Nothing"));
+        QCOMPARE(dlg.cboAccountID->currentIndex(), -1);
+        QCOMPARE(dlg.cboAccountID->currentText(), QString("Nothing"));
+    });
+}
+
+void TstLines::payrollLinkOffersItsOpenAmount()
+{
+    TestDb t;
+    seed(t);
+    t.exec("INSERT INTO papayacclinkheader VALUES (7, 'PR-7', 1, 1), (8, 'PR-8', 2, 1)");
+    t.exec("INSERT INTO papayacclinkdetails VALUES (7, 102, 1500), (7, 101, 250), (8, 103, 99)");
+    // 500 of the salaries are journalled already.
+    testsupport::addVoucher(t, 1, 9, "JV9", kToday);
+    t.exec("INSERT INTO JournalTransDetails VALUES (1, 9, 1, 102, 0, 500, 'June', 7)");
+    Voucher v(t);
+    v.entry.optPayments->click();
+    frmJournalDetails dlg(&v.entry);
+    run(dlg, [&] {
+        QCOMPARE(items(dlg.cbopayrollno), QStringList{"PR-7=7"});
+        QCOMPARE(dlg.cbopayrollno->currentIndex(), -1);
+        QVERIFY(dlg.ChkAll->isEnabled());
+        QCOMPARE(dlg.cboAccountID->count(), 4);  // the full list until a link is chosen
+
+        QVERIFY(pick(dlg.cbopayrollno, "PR-7"));
+        QCOMPARE(items(dlg.cboAccountID), (QStringList{"Rent=101", "Salaries=102"}));
+        dlg.optCredit->setChecked(true);
+        QVERIFY(pick(dlg.cboAccountID, "Salaries"));
+        QCOMPARE(dlg.txtAmount->text(), QString("1000.00"));
+        QCOMPARE(dlg.txtDescription->text(), QString("Salaries"));
+        QVERIFY(dlg.optDebit->isChecked());
+        QVERIFY(!dlg.fraJournalType->isEnabled());
+        QVERIFY(pick(dlg.cboAccountID, "Rent"));
+        QCOMPARE(dlg.txtAmount->text(), QString("250.00"));
+
+        // "All" takes every account at once: nothing left to pick or type.
+        dlg.ChkAll->click();
+        QVERIFY(!dlg.cboAccountID->isEnabled());
+        QVERIFY(!dlg.txtAmount->isEnabled());
+        QVERIFY(!dlg.fraJournalType->isEnabled());
+        dlg.ChkAll->click();
+        QVERIFY(dlg.fraJournalType->isEnabled());
+
+        // No link chosen any more: the full list comes back.
+        dlg.cbopayrollno->setCurrentIndex(-1);
+        QCOMPARE(dlg.cboAccountID->count(), 4);
+    });
+}
+
+void TstLines::payrollLineKeepsItsLink()
+{
+    TestDb t;
+    seed(t);
+    t.exec("INSERT INTO papayacclinkheader VALUES (7, 'PR-7', 1, 1), (6, 'PR-6', 1, 1)");
+    t.exec("INSERT INTO papayacclinkdetails VALUES (7, 102, 1500), (7, 101, 250), (6, 103, 10)");
+    seedPayment(t);
+    Voucher v(t);
+    v.entry.optPayments->click();
+    QVERIFY(pick(v.entry.cborefno, "PV-31"));
+    v.entry.lvwJournal->clear();  // the test's own lines instead of what the document brings
+    v.add("Rent", "250.00", "0.00", "101", "0");
+    v.add("Salaries", "1500.00", "0.00", "102", "7");
+    v.entry.selectLine(2);
+    GBlnLineAdd = false;
+    GBlnLineEdit = true;
+    frmJournalDetails dlg(&v.entry);
+    run(dlg, [&] {
+        // Only the line's own link, chosen and locked; its accounts only.
+        QCOMPARE(items(dlg.cbopayrollno), QStringList{"PR-7=7"});
+        QCOMPARE(dlg.cbopayrollno->currentIndex(), 0);
+        QVERIFY(!dlg.cbopayrollno->isEnabled());
+        QCOMPARE(items(dlg.cboAccountID), (QStringList{"Rent=101", "Salaries=102"}));
+        // The line shows its own values, not the link's offer.
+        QCOMPARE(dlg.cboAccountID->currentText(), QString("Salaries"));
+        QCOMPARE(dlg.txtAmount->text(), QString("1500.00"));
+        QCOMPARE(dlg.txtSlNo->text(), QString("2"));
+    });
+    // A line without a link leaves the list empty and locked.
+    v.entry.selectLine(1);
+    frmJournalDetails other(&v.entry);
+    run(other, [&] {
+        QCOMPARE(other.cbopayrollno->count(), 0);
+        QVERIFY(!other.cbopayrollno->isEnabled());
+        QCOMPARE(other.cboAccountID->currentText(), QString("Rent"));
+    });
+}
+
+void TstLines::serialAndBalanceFollowTheLines_data()
+{
+    QTest::addColumn<QStringList>("debits");
+    QTest::addColumn<QStringList>("credits");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("balance");
+    QTest::newRow("empty list") << QStringList() << QStringList() << "Balance:" << "0.00";
+    QTest::newRow("debit-heavy")
+        << QStringList{"100.00", "40.00", "0.00"} << QStringList{"0.00", "0.00", "100.00"} << "Dr Balance :" << "40.00";
+    QTest::newRow("credit-heavy") << QStringList{"20.00", "0.00"} << QStringList{"0.00", "35.50"} << "Cr Balance :"
+                                  << "15.50";
+    QTest::newRow("balanced") << QStringList{"60.00", "0.00", "0.00"} << QStringList{"0.00", "59.99", "0.01"}
+                              << "Balance :" << "0.00";
+}
+
+void TstLines::serialAndBalanceFollowTheLines()
+{
+    QFETCH(QStringList, debits);
+    QFETCH(QStringList, credits);
+    QFETCH(QString, label);
+    QFETCH(QString, balance);
+    TestDb t;
+    seed(t);
+    Voucher v(t);
+    const QStringList heads{"Rent", "Salaries", "Sales"};
+    for (int i = 0; i < debits.size(); ++i)
+        v.add(heads[i], debits[i], credits[i], QString::number(101 + i));
+    frmJournalDetails dlg(&v.entry);
+    dlg.ClearText();
+    run(dlg, [&] {
+        QCOMPARE(dlg.txtSlNo->text(), QString::number(debits.size() + 1));
+        QCOMPARE(dlg.lblBalance->text(), label);
+        QVERIFY(labelAt(dlg.lblBalance, twips(3405, 330, 855, 255)));
+        QCOMPARE(dlg.txtBalance->text(), balance);
+        QCOMPARE(dlg.txtAmount->text(), QString("0.00"));
+        QCOMPARE(dlg.cboAccountID->currentText(), QString());
+    });
+}
+
+void TstLines::closedVoucherLocksTheLine_data()
+{
+    QTest::addColumn<int>("cancelled");
+    QTest::addColumn<int>("posted");
+    QTest::newRow("open voucher") << 0 << 0;
+    QTest::newRow("posted voucher") << 0 << 1;
+    QTest::newRow("cancelled voucher") << 1 << 0;
+}
+
+void TstLines::closedVoucherLocksTheLine()
+{
+    QFETCH(int, cancelled);
+    QFETCH(int, posted);
+    const bool closed = cancelled || posted;
+    TestDb t;
+    seed(t);
+    testsupport::addVoucher(t, 1, 5, "JV5", kToday, 1, 1, cancelled, posted);
+    GStrMasterNewEditFlag = QStringLiteral("E");
+    Voucher v(t, /*loadRegister*/ true);
+    QCOMPARE(v.reg.TextMatrix(v.reg.Row(), 0), QString("5"));
+    v.add("Rent", "100.00", "0.00", "101");
+    v.add("Sales", "0.00", "100.00", "103");
+    v.entry.selectLine(2);
+    GBlnLineAdd = false;
+    GBlnLineEdit = true;
+    // The lock holds even where the entry window would take changes.
+    GBlnEntryEditable = true;
+    frmJournalDetails dlg(&v.entry);
+    run(dlg, [&] {
+        // The line is shown either way.
+        QCOMPARE(dlg.cboAccountID->currentText(), QString("Sales"));
+        QCOMPARE(dlg.txtAmount->text(), QString("100.00"));
+        QVERIFY(dlg.optCredit->isChecked());
+        QVERIFY(dlg.fraJournal->isEnabled());
+
+        QCOMPARE(dlg.isAccountListLocked(), closed);
+        QCOMPARE(dlg.txtAmount->isReadOnly(), closed);
+        QCOMPARE(dlg.fraJournalType->isEnabled(), !closed);
+        QVERIFY(!dlg.txtDescription->isReadOnly());
+
+        // What a user's keys and wheel do to the account and the amount.
+        dlg.cboAccountID->setFocus();
+        QTest::keyClick(dlg.cboAccountID, Qt::Key_Up);
+        QCOMPARE(dlg.cboAccountID->currentText(), QString(closed ? "Sales" : "Salaries"));
+        dlg.txtAmount->setFocus();
+        dlg.txtAmount->setCursorPosition(dlg.txtAmount->text().size());
+        QTest::keyClick(dlg.txtAmount, Qt::Key_Backspace);
+        QCOMPARE(dlg.txtAmount->text(), QString(closed ? "100.00" : "100.0"));
+    });
+}
+
+void TstLines::editShowsTheLineAndSteps()
+{
+    TestDb t;
+    seed(t);
+    Voucher v(t);
+    v.add("Rent", "100.00", "0.00", "101");
+    v.add("O'Brien fees", "0.00", "60.00", "105");  // a quote in the name
+    v.add("Sales", "0.00", "40.00", "103");
+    v.entry.selectLine(2);
+    GBlnLineAdd = false;
+    GBlnLineEdit = true;
+    frmJournalDetails dlg(&v.entry);
+    run(dlg, [&] {
+        QCOMPARE(dlg.txtSlNo->text(), QString("2"));
+        QCOMPARE(dlg.cboAccountID->currentData().toInt(), 105);
+        QCOMPARE(dlg.txtDescription->text(), QString("O'Brien fees line"));
+        QCOMPARE(dlg.txtAmount->text(), QString("60.00"));
+        QVERIFY(dlg.optCredit->isChecked());
+        QCOMPARE(dlg.lblBalance->text(), QString("Balance :"));
+        QCOMPARE(v.entry.lvwJournal->topLevelItem(1)->data(0, frmJournalDetails::LineTagRole).toString(),
+                 QString("O'Brien fees"));
+        for (QPushButton* b : {dlg.cmdFirst, dlg.cmdPrevious, dlg.cmdNext, dlg.cmdLast})
+            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+
+        dlg.cmdNext->click();
+        QCOMPARE(dlg.txtSlNo->text(), QString("3"));
+        QCOMPARE(dlg.cboAccountID->currentText(), QString("Sales"));
+        QCOMPARE(v.entry.selectedLine(), 3);
+        QVERIFY(!dlg.cmdNext->isEnabled());
+        QVERIFY(!dlg.cmdLast->isEnabled());
+
+        dlg.cmdFirst->click();
+        QCOMPARE(dlg.txtSlNo->text(), QString("1"));
+        QCOMPARE(dlg.txtAmount->text(), QString("100.00"));
+        QVERIFY(dlg.optDebit->isChecked());
+        QVERIFY(!dlg.cmdFirst->isEnabled());
+        QVERIFY(!dlg.cmdPrevious->isEnabled());
+        QVERIFY(dlg.cmdNext->isEnabled());
+        QCOMPARE(v.entry.selectedLine(), 1);
+
+        dlg.cmdLast->click();
+        QCOMPARE(dlg.txtSlNo->text(), QString("3"));
+        dlg.cmdPrevious->click();
+        QCOMPARE(dlg.txtSlNo->text(), QString("2"));
+        QVERIFY(GBlnLineEdit && !GBlnLineAdd);
+    });
+}
+
+void TstLines::enterMovesOnAndAmountTakesNumbers()
+{
+    TestDb t;
+    seed(t);
+    Voucher v(t);
+    frmJournalDetails dlg(&v.entry);
+    dlg.ClearText();
+    run(dlg, [&] {
+        dlg.cboAccountID->setFocus();
+        QTest::keyClick(dlg.cboAccountID, Qt::Key_Return);
+        QCOMPARE(dlg.focusWidget(), dlg.txtDescription);
+        QTest::keyClicks(dlg.txtDescription, QStringLiteral("June rent"));
+        QTest::keyClick(dlg.txtDescription, Qt::Key_Enter);
+        QCOMPARE(dlg.focusWidget(), dlg.txtAmount);
+        // Entering the amount selects its text, so typing replaces "0.00";
+        // only digits and one point with two decimals are taken.
+        QTest::keyClicks(dlg.txtAmount, QStringLiteral("2a5,00.5.19"));
+        QCOMPARE(dlg.txtAmount->text(), QString("2500.51"));
+        dlg.txtAmount->setText(QStringLiteral("2500.5"));
+        QHelpEvent hover(QEvent::ToolTip, QPoint(2, 2), dlg.txtAmount->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(dlg.txtAmount, &hover);
+        QCOMPARE(dlg.txtAmount->toolTip(), QString("2,500.50"));
+        QTest::keyClick(dlg.txtAmount, Qt::Key_Return);
+        QCOMPARE(dlg.focusWidget(), dlg.optDebit);
+        QCOMPARE(dlg.txtAmount->text(), QString("2500.50"));  // formatted on leaving
+        dlg.optCredit->setChecked(true);
+        dlg.optCredit->setFocus();
+        QTest::keyClick(dlg.optCredit, Qt::Key_Return);
+        QCOMPARE(dlg.focusWidget(), dlg.cmdOK);
+        QVERIFY(dlg.isVisible());  // Enter moved on and pressed nothing
+    });
+}
+
+void TstLines::closeWritesNothingBack()
+{
+    TestDb t;
+    seed(t);
+    Voucher v(t);
+    v.add("Rent", "100.00", "0.00", "101");
+    v.add("Sales", "0.00", "100.00", "103");
+    const auto before = v.lines();
+    const QString rates = GStrExchangeRates;
+    frmJournalDetails dlg(&v.entry);
+    dlg.ClearText();
+    const int result = run(dlg, [&] {
+        QVERIFY(pick(dlg.cboAccountID, "Salaries"));
+        dlg.txtDescription->setText(QStringLiteral("not kept"));
+        dlg.txtAmount->setText(QStringLiteral("75.00"));
+        dlg.optCredit->setChecked(true);
+    });
+    QCOMPARE(result, int(QDialog::Rejected));
+    QCOMPARE(v.lines(), before);
+    QCOMPARE(GStrExchangeRates, rates);  // Salaries' currency is listed already
+    QVERIFY(!v.entry.blnDetails);
+}
+
+void TstLines::screenshots()
+{
+    const QString dir = qEnvironmentVariable("JOURNAL_SHOTS");
+    if (dir.isEmpty())
+        QSKIP("set JOURNAL_SHOTS to save the editor's pictures");
+    QDir().mkpath(QStringLiteral("/tmp/shots"));
+    TestDb t;
+    seed(t);
+    for (bool payments : {true, false}) {
+        Voucher v(t);
+        v.entry.strcurrencyname = QStringLiteral("$");
+        if (payments)
+            v.entry.optPayments->click();
+        v.add("Rent", "100.00", "0.00", "101");
+        v.add("Sales", "0.00", "60.00", "103");
+        frmJournalDetails dlg(&v.entry);
+        dlg.ClearText();
+        run(dlg, [&] {
+            QVERIFY(pick(dlg.cboAccountID, "Salaries"));
+            dlg.txtAmount->setText(QStringLiteral("1250.00"));
+            const QString file = payments ? QStringLiteral("/tmp/shots/frmJournalDetails-payroll.png")
+                                          : QStringLiteral("/tmp/shots/frmJournalDetails.png");
+            QVERIFY(dlg.grab().save(file));
+        });
+    }
+}
+
+QTEST_MAIN(TstLines)
+#include "tst_lines.moc"
