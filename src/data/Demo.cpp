@@ -751,7 +751,8 @@ private:
     {
         exec("INSERT INTO ausers (userid, username, UserGroupID) VALUES (1,'accountant',1), (2,'clerk',2), (3,'viewer',3)", {});
         for (int company : {1, 2}) {
-            exec("INSERT INTO auserrights (CompanyID, UserID, InterfaceID, FunctionRights) VALUES (?,1,?,'NEDUP')",
+            // Every right of the journal screen, the confirmation ("I") included.
+            exec("INSERT INTO auserrights (CompanyID, UserID, InterfaceID, FunctionRights) VALUES (?,1,?,'NEDUPI')",
                  {company, kJournalInterface});
             exec("INSERT INTO auserrights (CompanyID, UserID, InterfaceID, FunctionRights) VALUES (?,1,?,'NEDUP')",
                  {company, kPastYearsInterface});

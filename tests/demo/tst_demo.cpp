@@ -314,7 +314,7 @@ private slots:
         // users: accountant everything in both companies, clerk new and
         // edit, viewer nothing
         QCOMPARE(count(t, "SELECT COUNT(*) FROM auserrights WHERE UserID = 1 AND InterfaceID = 5004 "
-                          "AND FunctionRights = 'NEDUP'"), 2);
+                          "AND FunctionRights = 'NEDUPI'"), 2);
         QCOMPARE(t.value("SELECT FunctionRights FROM auserrights WHERE CompanyID = 1 AND UserID = 2 "
                          "AND InterfaceID = 5004").toString(), QStringLiteral("NE"));
         QCOMPARE(count(t, "SELECT COUNT(*) FROM auserrights WHERE UserID = 3"), 0);
