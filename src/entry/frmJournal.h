@@ -70,8 +70,9 @@ public:
     // list shows; 1-based column.
     QString sortIconKey(int column1) const;
 
-    // Fills cborefno with a reference kind's documents (and empties the
-    // lines and the remarks).
+    // Fills cborefno with a reference kind's documents, each once, in the
+    // condition's order (and empties the lines and the remarks). The
+    // condition's values are bound from binds.
     void PopulateCombo(const QString& idColumn, const QString& descColumn, const QString& viewName,
                        const QString& condition, const QVariantList& binds);
 
@@ -94,7 +95,9 @@ public:
     int lineCount() const;
     int selectedLine() const;             // 1-based, 0 when none
     void selectLine(int index1);
-    // Description column narrowed when the list holds more than 8 rows.
+    // Keeps every column in view when the list holds more than 8 rows: the
+    // Description column takes the width the others leave, so it narrows
+    // when the vertical scroll bar appears.
     void fitDescriptionColumn();
 
     // Controls, named as the window's model names them.

@@ -471,6 +471,7 @@ void TstEntry::changingTypeWithLinesAsksFirst()
     QVERIFY(!f.cborefno->isEnabled());
     QVERIFY(!f.cmdreport->isEnabled());
     QCOMPARE(f.dtpJournalDate->date(), kToday);
+    QCOMPARE(f.lvwJournal->headerItem()->text(3), QString("Debit($)"));
 }
 
 void TstEntry::existingVoucherKeepsItsTypeButJournalClearsLines()
