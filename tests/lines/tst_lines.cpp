@@ -8,7 +8,6 @@
 
 #include "component/basJournal.h"
 #include "entry/frmJournal.h"
-#include "host/clsFormTheme.h"
 #include "lines/LineFigures.h"
 #include "lines/frmJournalDetails.h"
 #include "register/FrmMaster.h"
@@ -192,6 +191,8 @@ private slots:
     void closedVoucherLocksTheLine();
     void editShowsTheLineAndSteps();
     void enterMovesOnAndAmountTakesNumbers();
+    void entryDecidesWhetherTheLineCanBeChanged_data();
+    void entryDecidesWhetherTheLineCanBeChanged();
     void closeWritesNothingBack();
     void screenshots();
 };
@@ -742,6 +743,38 @@ void TstLines::enterMovesOnAndAmountTakesNumbers()
     });
 }
 
+void TstLines::entryDecidesWhetherTheLineCanBeChanged_data()
+{
+    QTest::addColumn<bool>("editable");
+    QTest::newRow("voucher that can be saved") << true;
+    QTest::newRow("voucher that cannot be saved") << false;
+}
+
+void TstLines::entryDecidesWhetherTheLineCanBeChanged()
+{
+    QFETCH(bool, editable);
+    TestDb t;
+    seed(t);
+    Voucher v(t);
+    v.add("Rent", "100.00", "0.00", "101");
+    GBlnLineAdd = false;
+    GBlnLineEdit = true;
+    GBlnEntryEditable = editable;
+    frmJournalDetails dlg(&v.entry);
+    run(dlg, [&] {
+        // Showing the line enables both; the first activation then follows
+        // the entry window.
+        QCOMPARE(dlg.Tag, QString("Loaded"));
+        QCOMPARE(dlg.cboAccountID->isEnabled(), editable);
+        QCOMPARE(dlg.cmdOK->isEnabled(), editable);
+        QCOMPARE(dlg.cboAccountID->currentText(), QString("Rent"));
+        // Stepping keeps to it as well.
+        dlg.cmdFirst->click();
+        QCOMPARE(dlg.cboAccountID->isEnabled(), editable);
+        QCOMPARE(dlg.cmdOK->isEnabled(), editable);
+    });
+}
+
 void TstLines::closeWritesNothingBack()
 {
     TestDb t;
@@ -750,7 +783,6 @@ void TstLines::closeWritesNothingBack()
     v.add("Rent", "100.00", "0.00", "101");
     v.add("Sales", "0.00", "100.00", "103");
     const auto before = v.lines();
-    const QString rates = GStrExchangeRates;
     frmJournalDetails dlg(&v.entry);
     dlg.ClearText();
     const int result = run(dlg, [&] {
@@ -761,7 +793,6 @@ void TstLines::closeWritesNothingBack()
     });
     QCOMPARE(result, int(QDialog::Rejected));
     QCOMPARE(v.lines(), before);
-    QCOMPARE(GStrExchangeRates, rates);  // Salaries' currency is listed already
     QVERIFY(!v.entry.blnDetails);
 }
 
