@@ -399,10 +399,12 @@ void frmJournalDetails::Form_Activate()
     });
 }
 
-void frmJournalDetails::changeEvent(QEvent* e)
+// The first activation comes with the first showing: the window is modal,
+// so it is active from then on until it closes.
+void frmJournalDetails::showEvent(QShowEvent* e)
 {
-    QDialog::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_loaded)
+    QDialog::showEvent(e);
+    if (m_loaded)
         Form_Activate();
 }
 

@@ -111,7 +111,7 @@ public slots:
     void reject() override;
 
 protected:
-    void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
