@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QSignalBlocker>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
@@ -110,7 +111,11 @@ void arrange(QTreeWidget& list, int column, int order, int kind)
     list.setUpdatesEnabled(false);
     {
         const QSignalBlocker quiet(&list);
+        // Qt's own sorting must stay off (it would undo this order); turning
+        // it off also makes the headers unclickable, which they must not be.
+        const bool clickable = list.header()->sectionsClickable();
         list.setSortingEnabled(false);
+        list.header()->setSectionsClickable(clickable);
         QTreeWidgetItem* current = list.currentItem();
         std::vector<bool> selected(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)

@@ -209,9 +209,6 @@ void frmJournal::lvwJournal_ColumnClick(int column)
         header->setIcon(column, descending ? m_imgDown : m_imgUp);
         header->setData(column, kIconKeyRole, descending ? QStringLiteral("down") : QStringLiteral("up"));
         SortList(*lvwJournal, column + 1, descending ? 1 : 0, entry::sortKindOfColumn(column + 1));
-        // The sort switches Qt's own sorting off, which also makes the
-        // headers unclickable; they stay clickable here.
-        lvwJournal->header()->setSectionsClickable(true);
     });
 }
 
