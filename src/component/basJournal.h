@@ -83,6 +83,14 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
+// Gives a control its name (its objectName) as it is created.
+template <class T>
+T* Named(T* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
 // Twips (1/1440 inch) to device pixels of the primary screen.
 int Twips(int twips);
 int TwipsFromPixels(int pixels);

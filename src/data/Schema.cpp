@@ -245,7 +245,7 @@ const char* const kViews[] = {
         WHERE h.Cancelled = 0)",
     // Payroll link rows with the part already taken into live journal lines.
     R"(CREATE VIEW vwPayrollLinkwithjournal AS
-        SELECT h.TransId AS transid, h.TransNo AS transno, d.accountid AS accountid,
+        SELECT h.companyid AS companyid, h.TransId AS transid, h.TransNo AS transno, d.accountid AS accountid,
                h.departmentid AS departmentid, d.DepAmount AS depamount,
                COALESCE((SELECT SUM(j.Amount) FROM JournalTransDetails j
                          JOIN JournalTransHeader jh ON jh.CompanyID = j.CompanyID

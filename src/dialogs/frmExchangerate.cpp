@@ -46,13 +46,6 @@ const Column kColumns[kColCount] = {
 constexpr int kRateDigits = 15;
 constexpr int kRateDecimals = 8;
 
-template <class T>
-T* named(T* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 } // namespace
 
@@ -68,11 +61,11 @@ void frmExchangerate::buildWindow()
 {
     setWindowTitle(QStringLiteral("Exchange Rates"));
 
-    mfgitem = named(new QTableWidget(1, kColCount, this), "mfgitem");
-    cmdOk = named(new QPushButton(QStringLiteral("&Ok"), this), "cmdOk");
-    cmdCancel = named(new QPushButton(QStringLiteral("&Close"), this), "cmdCancel");
+    mfgitem = Named(new QTableWidget(1, kColCount, this), "mfgitem");
+    cmdOk = Named(new QPushButton(QStringLiteral("&Ok"), this), "cmdOk");
+    cmdCancel = Named(new QPushButton(QStringLiteral("&Close"), this), "cmdCancel");
     // The rate editor floats over the grid, outside the layout.
-    txter = named(new QLineEdit(this), "txter");
+    txter = Named(new QLineEdit(this), "txter");
     txter->hide();
     txter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 

@@ -35,13 +35,6 @@ const QString kWindow = QStringLiteral("frmJournal");
 // The load reports under the window's name with a trailing blank.
 const QString kLoadWindow = QStringLiteral("frmJournal ");
 
-template <class T>
-T* named(T* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 bool isEnter(const QKeyEvent* k)
 {
     return (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
@@ -62,55 +55,55 @@ void frmJournal::buildWindow()
     setWindowTitle(QStringLiteral("Journal"));
     setSizeGripEnabled(true);
 
-    lblDate = named(new QLabel(QStringLiteral("Date :"), this), "lblDate");
-    dtpJournalDate = named(new QDateEdit(this), "dtpJournalDate");
+    lblDate = Named(new QLabel(QStringLiteral("Date :"), this), "lblDate");
+    dtpJournalDate = Named(new QDateEdit(this), "dtpJournalDate");
     dtpJournalDate->setCalendarPopup(true);
     dtpJournalDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     lblDate->setBuddy(dtpJournalDate);
 
-    lblJournalNo = named(new QLabel(QStringLiteral("Journal No:"), this), "lblJournalNo");
-    txtJournalNo = named(new QLineEdit(this), "txtJournalNo");
+    lblJournalNo = Named(new QLabel(QStringLiteral("Journal No:"), this), "lblJournalNo");
+    txtJournalNo = Named(new QLineEdit(this), "txtJournalNo");
     // The number is given by the save (new voucher) or the register.
     txtJournalNo->setReadOnly(true);
     txtJournalNo->setFocusPolicy(Qt::NoFocus);
     lblJournalNo->setBuddy(txtJournalNo);
 
-    chkConfirmed = named(new QCheckBox(QStringLiteral("Confirmed"), this), "chkConfirmed");
+    chkConfirmed = Named(new QCheckBox(QStringLiteral("Confirmed"), this), "chkConfirmed");
 
-    lbldepartment = named(new QLabel(QStringLiteral("Department:"), this), "lbldepartment");
-    cbodepartment = named(new QComboBox(this), "cbodepartment");
+    lbldepartment = Named(new QLabel(QStringLiteral("Department:"), this), "lbldepartment");
+    cbodepartment = Named(new QComboBox(this), "cbodepartment");
     cbodepartment->setMinimumContentsLength(24);
     lbldepartment->setBuddy(cbodepartment);
 
-    fraTypeOptions = named(new QGroupBox(this), "fraTypeOptions");
-    Picture1 = named(new QWidget(fraTypeOptions), "Picture1");
-    optgeneral = named(new QRadioButton(QStringLiteral("&General"), Picture1), "optgeneral");
-    optJournal = named(new QRadioButton(QStringLiteral("From &Journal"), Picture1), "optJournal");
-    optPayments = named(new QRadioButton(QStringLiteral("From &Payments"), Picture1), "optPayments");
-    optReceipts = named(new QRadioButton(QStringLiteral("From &Receipts"), Picture1), "optReceipts");
-    optinvoice = named(new QRadioButton(QStringLiteral("From &Invoice"), Picture1), "optinvoice");
-    optBill = named(new QRadioButton(QStringLiteral("From &Bills"), Picture1), "optBill");
+    fraTypeOptions = Named(new QGroupBox(this), "fraTypeOptions");
+    Picture1 = Named(new QWidget(fraTypeOptions), "Picture1");
+    optgeneral = Named(new QRadioButton(QStringLiteral("&General"), Picture1), "optgeneral");
+    optJournal = Named(new QRadioButton(QStringLiteral("From &Journal"), Picture1), "optJournal");
+    optPayments = Named(new QRadioButton(QStringLiteral("From &Payments"), Picture1), "optPayments");
+    optReceipts = Named(new QRadioButton(QStringLiteral("From &Receipts"), Picture1), "optReceipts");
+    optinvoice = Named(new QRadioButton(QStringLiteral("From &Invoice"), Picture1), "optinvoice");
+    optBill = Named(new QRadioButton(QStringLiteral("From &Bills"), Picture1), "optBill");
     optgeneral->setChecked(true);
 
-    lblrefno = named(new QLabel(QStringLiteral("Ref &No:"), this), "lblrefno");
-    cborefno = named(new QComboBox(this), "cborefno");
+    lblrefno = Named(new QLabel(QStringLiteral("Ref &No:"), this), "lblrefno");
+    cborefno = Named(new QComboBox(this), "cborefno");
     cborefno->setMinimumContentsLength(16);
     cborefno->setEnabled(false);
     lblrefno->setBuddy(cborefno);
-    cmdreport = named(new QPushButton(QStringLiteral("..."), this), "cmdreport");
+    cmdreport = Named(new QPushButton(QStringLiteral("..."), this), "cmdreport");
     cmdreport->setEnabled(false);
     cmdreport->setFixedWidth(cmdreport->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     cmdreport->setToolTip(QStringLiteral("Print the reference document"));
 
-    lblRemarks = named(new QLabel(QStringLiteral("Remark&s :"), this), "lblRemarks");
-    txtRemarks = named(new QLineEdit(this), "txtRemarks");
+    lblRemarks = Named(new QLabel(QStringLiteral("Remark&s :"), this), "lblRemarks");
+    txtRemarks = Named(new QLineEdit(this), "txtRemarks");
     lblRemarks->setBuddy(txtRemarks);
 
-    fraJournalDtls = named(new QGroupBox(this), "fraJournalDtls");
+    fraJournalDtls = Named(new QGroupBox(this), "fraJournalDtls");
     buildLinesList();
 
-    cmdOK = named(new QPushButton(QStringLiteral("&Ok"), this), "cmdOK");
-    cmdCancel = named(new QPushButton(QStringLiteral("&Close"), this), "cmdCancel");
+    cmdOK = Named(new QPushButton(QStringLiteral("&Ok"), this), "cmdOK");
+    cmdCancel = Named(new QPushButton(QStringLiteral("&Close"), this), "cmdCancel");
     // Enter moves between fields; it never presses a button by itself.
     for (QPushButton* b : {cmdOK, cmdCancel, cmdreport})
         b->setAutoDefault(false);

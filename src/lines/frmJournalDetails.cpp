@@ -41,13 +41,6 @@ constexpr int kClientWidth = 6795;
 constexpr int kClientHeight = 3780;
 constexpr int kPayrollRowHeight = 500;
 
-template <class T>
-T* named(T* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
 bool isEnter(const QKeyEvent* k)
 {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
@@ -124,30 +117,30 @@ void frmJournalDetails::buildWindow()
     m_clientTwips = QSize(kClientWidth, kClientHeight);
     setFixedSize(Twips(kClientWidth), Twips(kClientHeight));
 
-    fraJournal = named(new QGroupBox(this), "fraJournal");
-    lblSlNo = named(new QLabel(QStringLiteral("SlNo :"), fraJournal), "lblSlNo");
-    txtSlNo = named(new QLineEdit(fraJournal), "txtSlNo");
-    lblBalance = named(new QLabel(QStringLiteral("Balance:"), fraJournal), "lblBalance");
-    txtBalance = named(new QLineEdit(fraJournal), "txtBalance");
-    lblpayroll = named(new QLabel(QStringLiteral("Payroll No :"), fraJournal), "lblpayroll");
-    cbopayrollno = named(new QComboBox(fraJournal), "cbopayrollno");
-    ChkAll = named(new QCheckBox(QStringLiteral("All"), fraJournal), "ChkAll");
-    lblAccountID = named(new QLabel(QStringLiteral("Account :"), fraJournal), "lblAccountID");
-    cboAccountID = named(new QComboBox(fraJournal), "cboAccountID");
-    lblDescription = named(new QLabel(QStringLiteral("Description :"), fraJournal), "lblDescription");
-    txtDescription = named(new QLineEdit(fraJournal), "txtDescription");
-    lblAmount = named(new QLabel(QStringLiteral("Amount :"), fraJournal), "lblAmount");
-    txtAmount = named(new QLineEdit(fraJournal), "txtAmount");
-    fraJournalType = named(new QGroupBox(fraJournal), "fraJournalType");
-    Picture1 = named(new QWidget(fraJournalType), "Picture1");
-    optDebit = named(new QRadioButton(QStringLiteral("&Debit"), Picture1), "optDebit");
-    optCredit = named(new QRadioButton(QStringLiteral("C&redit"), Picture1), "optCredit");
-    cmdOK = named(new QPushButton(QStringLiteral("&Ok"), this), "cmdOK");
-    cmdCancel = named(new QPushButton(QStringLiteral("&Close"), this), "cmdCancel");
-    cmdFirst = named(new QPushButton(this), "cmdFirst");
-    cmdPrevious = named(new QPushButton(this), "cmdPrevious");
-    cmdNext = named(new QPushButton(this), "cmdNext");
-    cmdLast = named(new QPushButton(this), "cmdLast");
+    fraJournal = Named(new QGroupBox(this), "fraJournal");
+    lblSlNo = Named(new QLabel(QStringLiteral("SlNo :"), fraJournal), "lblSlNo");
+    txtSlNo = Named(new QLineEdit(fraJournal), "txtSlNo");
+    lblBalance = Named(new QLabel(QStringLiteral("Balance:"), fraJournal), "lblBalance");
+    txtBalance = Named(new QLineEdit(fraJournal), "txtBalance");
+    lblpayroll = Named(new QLabel(QStringLiteral("Payroll No :"), fraJournal), "lblpayroll");
+    cbopayrollno = Named(new QComboBox(fraJournal), "cbopayrollno");
+    ChkAll = Named(new QCheckBox(QStringLiteral("All"), fraJournal), "ChkAll");
+    lblAccountID = Named(new QLabel(QStringLiteral("Account :"), fraJournal), "lblAccountID");
+    cboAccountID = Named(new QComboBox(fraJournal), "cboAccountID");
+    lblDescription = Named(new QLabel(QStringLiteral("Description :"), fraJournal), "lblDescription");
+    txtDescription = Named(new QLineEdit(fraJournal), "txtDescription");
+    lblAmount = Named(new QLabel(QStringLiteral("Amount :"), fraJournal), "lblAmount");
+    txtAmount = Named(new QLineEdit(fraJournal), "txtAmount");
+    fraJournalType = Named(new QGroupBox(fraJournal), "fraJournalType");
+    Picture1 = Named(new QWidget(fraJournalType), "Picture1");
+    optDebit = Named(new QRadioButton(QStringLiteral("&Debit"), Picture1), "optDebit");
+    optCredit = Named(new QRadioButton(QStringLiteral("C&redit"), Picture1), "optCredit");
+    cmdOK = Named(new QPushButton(QStringLiteral("&Ok"), this), "cmdOK");
+    cmdCancel = Named(new QPushButton(QStringLiteral("&Close"), this), "cmdCancel");
+    cmdFirst = Named(new QPushButton(this), "cmdFirst");
+    cmdPrevious = Named(new QPushButton(this), "cmdPrevious");
+    cmdNext = Named(new QPushButton(this), "cmdNext");
+    cmdLast = Named(new QPushButton(this), "cmdLast");
 
     place(fraJournal, 90, 45, 6615, 3030);
     place(lblSlNo, 105, 330, 1080, 255);

@@ -40,12 +40,6 @@ const QColor kRed(255, 0, 0);      // cancelled
 const QColor kGreen(0, 128, 0);    // posted
 const QColor kCyan(0, 255, 255);   // several rows selected
 
-template <class T>
-T* named(T* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
 } // namespace
 
 FrmMaster::FrmMaster(QWidget* parent) : QDialog(parent), m_grid(new GridModel(this))
@@ -66,25 +60,25 @@ void FrmMaster::buildWindow()
     setSizeGripEnabled(true);
     resize(920, 600);
 
-    cmdDuplicate = named(new QPushButton(QStringLiteral("D&uplicate"), this), "cmdDuplicate");
-    cmdpreview = named(new QPushButton(QStringLiteral("&Preview..."), this), "cmdpreview");
-    fraBrowse = named(new QGroupBox(QStringLiteral("Browse"), this), "fraBrowse");
-    chkSearchAll = named(new QCheckBox(QStringLiteral("Search &All"), fraBrowse), "chkSearchAll");
+    cmdDuplicate = Named(new QPushButton(QStringLiteral("D&uplicate"), this), "cmdDuplicate");
+    cmdpreview = Named(new QPushButton(QStringLiteral("&Preview..."), this), "cmdpreview");
+    fraBrowse = Named(new QGroupBox(QStringLiteral("Browse"), this), "fraBrowse");
+    chkSearchAll = Named(new QCheckBox(QStringLiteral("Search &All"), fraBrowse), "chkSearchAll");
     chkSearchAll->setToolTip(QStringLiteral("Shortcut: Alt+A"));
-    Picture1 = named(new QWidget(fraBrowse), "Picture1");
-    optDescend = named(new QRadioButton(QStringLiteral("Descending"), Picture1), "optDescend");
-    optAscend = named(new QRadioButton(QStringLiteral("Ascending"), Picture1), "optAscend");
-    cboColNames = named(new QComboBox(fraBrowse), "cboColNames");
-    txtsearch = named(new QLineEdit(fraBrowse), "txtsearch");
-    cboSearch = named(new QComboBox(fraBrowse), "cboSearch");
-    lblsearch = named(new QLabel(QStringLiteral("&Search On:"), fraBrowse), "lblsearch");
+    Picture1 = Named(new QWidget(fraBrowse), "Picture1");
+    optDescend = Named(new QRadioButton(QStringLiteral("Descending"), Picture1), "optDescend");
+    optAscend = Named(new QRadioButton(QStringLiteral("Ascending"), Picture1), "optAscend");
+    cboColNames = Named(new QComboBox(fraBrowse), "cboColNames");
+    txtsearch = Named(new QLineEdit(fraBrowse), "txtsearch");
+    cboSearch = Named(new QComboBox(fraBrowse), "cboSearch");
+    lblsearch = Named(new QLabel(QStringLiteral("&Search On:"), fraBrowse), "lblsearch");
     lblsearch->setBuddy(cboSearch);
-    cmdUpdate = named(new QPushButton(QStringLiteral("Cancel Postin&g"), this), "cmdUpdate");
-    cmdNew = named(new QPushButton(QStringLiteral("&New"), this), "cmdNew");
-    CmdEdit = named(new QPushButton(QStringLiteral("&Edit"), this), "CmdEdit");
-    CmdDelete = named(new QPushButton(QStringLiteral("&Delete"), this), "CmdDelete");
-    CmdClose = named(new QPushButton(QStringLiteral("&Close"), this), "CmdClose");
-    GrdMaster = named(new QTableView(this), "GrdMaster");
+    cmdUpdate = Named(new QPushButton(QStringLiteral("Cancel Postin&g"), this), "cmdUpdate");
+    cmdNew = Named(new QPushButton(QStringLiteral("&New"), this), "cmdNew");
+    CmdEdit = Named(new QPushButton(QStringLiteral("&Edit"), this), "CmdEdit");
+    CmdDelete = Named(new QPushButton(QStringLiteral("&Delete"), this), "CmdDelete");
+    CmdClose = Named(new QPushButton(QStringLiteral("&Close"), this), "CmdClose");
+    GrdMaster = Named(new QTableView(this), "GrdMaster");
 
     for (QPushButton* b : {cmdDuplicate, cmdpreview, cmdUpdate, cmdNew, CmdEdit, CmdDelete, CmdClose}) {
         b->setAutoDefault(false);
