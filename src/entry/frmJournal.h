@@ -3,12 +3,14 @@
 // debit and credit lines, and the save.
 #pragma once
 
+#include "component/basJournal.h"
 #include "host/clsCoreDb.h"
 #include "host/clsCoreGen.h"
 
 #include <QDialog>
 #include <QIcon>
 #include <QSqlDatabase>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -140,6 +142,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    bool departmentChosen(std::optional<WaitCursor>& wait);
     void buildWindow();
     void buildLinesList();
     void cbodepartment_Click();

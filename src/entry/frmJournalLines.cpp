@@ -271,6 +271,18 @@ void frmJournal::mnuCancel_Click()
 
 // ---- Add, Edit, Delete
 
+// The editor needs the voucher's department: without one the user is told
+// (without the wait cursor) and sent to the department list.
+bool frmJournal::departmentChosen(std::optional<WaitCursor>& wait)
+{
+    if (cbodepartment->currentIndex() >= 0)
+        return true;
+    wait.reset();
+    MsgBox(QStringLiteral("Select department"), QMessageBox::Ok, QMessageBox::Information);
+    cbodepartment->setFocus();
+    return false;
+}
+
 void frmJournal::mnuAdd_Click()
 {
     bool opened = false;
@@ -278,12 +290,8 @@ void frmJournal::mnuAdd_Click()
         GBlnLineAdd = true;
         GBlnLineEdit = false;
         std::optional<WaitCursor> wait(std::in_place);
-        if (cbodepartment->currentIndex() < 0) {
-            wait.reset();
-            MsgBox(QStringLiteral("Select department"), QMessageBox::Ok, QMessageBox::Information);
-            cbodepartment->setFocus();
+        if (!departmentChosen(wait))
             return;
-        }
         if (!optgeneral->isChecked() && cborefno->currentIndex() < 0) {
             wait.reset();
             MsgBox(QStringLiteral("Select Ref No."), QMessageBox::Ok, QMessageBox::Information);
@@ -313,12 +321,8 @@ void frmJournal::mnuEdit_Click()
         GBlnLineAdd = false;
         GBlnLineEdit = true;
         std::optional<WaitCursor> wait(std::in_place);
-        if (cbodepartment->currentIndex() < 0) {
-            wait.reset();
-            MsgBox(QStringLiteral("Select department"), QMessageBox::Ok, QMessageBox::Information);
-            cbodepartment->setFocus();
+        if (!departmentChosen(wait))
             return;
-        }
         sortingOff();
         // The editor opens on the selected row.
         frmJournalDetails details(this);
