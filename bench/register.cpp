@@ -46,6 +46,8 @@ qint64 plainRead(const QSqlDatabase& db, const BoundQuery& q)
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QString path = QStringLiteral("/tmp/journal-bench-1m.db");
     qint64 vouchers = 1000000;

@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QSqlQuery>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTimer>
@@ -241,34 +242,42 @@ void FrmMaster::load()
     });
 }
 
-QStringList FrmMaster::recordTexts(const QSqlQuery& q, int n, QVector<int>* maxLengths) const
+QVector<bool> FrmMaster::dateColumns(const QSqlRecord& rec)
 {
-    QStringList cells;
-    cells.reserve(n);
-    const QSqlRecord rec = q.record();
+    QVector<bool> dates(rec.count());
+    for (int i = 0; i < rec.count(); ++i) {
+        const int type = rec.field(i).metaType().id();
+        dates[i] = type == QMetaType::QDate || type == QMetaType::QDateTime
+                   || rec.fieldName(i).contains(QLatin1String("date"), Qt::CaseInsensitive);
+    }
+    return dates;
+}
+
+void FrmMaster::recordTexts(const QSqlQuery& q, const QVector<bool>& dates, int n, QVector<int>* maxLengths,
+                            QStringList& cells) const
+{
+    cells.clear();
     for (int i = 0; i < n; ++i) {
         const QVariant v = q.value(i);
         QString raw;
         if (!v.isNull()) {
-            const bool isDate = v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime
-                                || rec.fieldName(i).contains(QLatin1String("date"), Qt::CaseInsensitive);
+            const bool isDate = dates.value(i) || v.typeId() == QMetaType::QDate
+                                || v.typeId() == QMetaType::QDateTime;
+            raw = v.toString();
             if (isDate) {
-                raw = v.toString();
+                // Dates repeat heavily: each distinct one is formatted once.
                 auto it = m_dateTexts.constFind(raw);
                 if (it == m_dateTexts.constEnd()) {
                     const QDate d = sql::date(v);
                     it = m_dateTexts.insert(raw, d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : raw);
                 }
                 raw = it.value();
-            } else {
-                raw = v.toString();
             }
         }
         if (maxLengths && raw.size() > (*maxLengths)[i])
             (*maxLengths)[i] = int(raw.size());
         cells << raw.trimmed();
     }
-    return cells;
 }
 
 void FrmMaster::GridPopulate(const QString& sqlText, const QVariantList& binds, const QString& tableMain,
@@ -304,8 +313,13 @@ void FrmMaster::GridPopulate(const QString& sqlText, const QVariantList& binds, 
         m_grid->beginFill(n);
         finish.filling = true;
         m_dateTexts.clear();
-        while (q.next())
-            m_grid->appendRowDuringFill(recordTexts(q, n, &maxLengths));
+        const QVector<bool> dates = dateColumns(q.record());
+        QStringList cells;
+        cells.reserve(n);
+        while (q.next()) {
+            recordTexts(q, dates, n, &maxLengths, cells);
+            m_grid->appendRowDuringFill(cells);
+        }
         q.finish();
         if (m_grid->rowCount() == 0)
             m_grid->appendRowDuringFill({});  // the empty data row under the headers
@@ -497,7 +511,9 @@ void FrmMaster::refreshVoucherRow(const QString& conditionColumn, int voucherId)
     if (!q.next())
         return;
     const int n = Cols();
-    const QStringList cells = recordTexts(q, std::min(n, q.record().count()), nullptr);
+    const QSqlRecord rec = q.record();
+    QStringList cells;
+    recordTexts(q, dateColumns(rec), std::min(n, int(rec.count())), nullptr, cells);
     q.finish();
     if (GStrMasterNewEditFlag != QLatin1String("E")) {
         if (Rows() == 2 && TextMatrix(1, 0).isEmpty()) {

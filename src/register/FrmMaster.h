@@ -13,6 +13,7 @@
 #include <QVector>
 
 class QCheckBox;
+class QSqlRecord;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -113,7 +114,12 @@ private:
     void Form_Activate();
     void spreadSpareWidth();
     int firstShownColumn() const;
-    QStringList recordTexts(const QSqlQuery& q, int n, QVector<int>* maxLengths) const;
+    // Which columns of a result hold dates (by type or by name).
+    static QVector<bool> dateColumns(const QSqlRecord& rec);
+    // The grid texts of the query's current row, first n columns, into
+    // cells; maxLengths (when given) keeps the longest text per column.
+    void recordTexts(const QSqlQuery& q, const QVector<bool>& dates, int n, QVector<int>* maxLengths,
+                     QStringList& cells) const;
 
     GridModel* m_grid;
     bool m_loaded = false;

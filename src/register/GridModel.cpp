@@ -54,19 +54,27 @@ void GridModel::beginFill(int columns)
     m_headers = QStringList();
     for (int c = 0; c < m_cols; ++c)
         m_headers << QString();
-    m_pool = QVector<QHash<QString, QString>>(m_cols);
+    m_pool = QVector<Pool>(m_cols);
 }
 
 QString GridModel::intern(int column, const QString& s)
 {
     if (s.size() > 12 || column >= m_pool.size())
         return s;
-    auto& pool = m_pool[column];
-    auto it = pool.constFind(s);
-    if (it != pool.constEnd())
+    Pool& pool = m_pool[column];
+    if (pool.off)
+        return s;
+    auto it = pool.texts.constFind(s);
+    if (it != pool.texts.constEnd())
         return it.value();
-    if (pool.size() < 4096)
-        pool.insert(s, s);
+    if (pool.texts.size() < 4096) {
+        pool.texts.insert(s, s);
+    } else {
+        // A full pool that still misses holds a column of mostly distinct
+        // texts (ids, numbers): sharing gains nothing there, so stop looking.
+        if (++pool.missesWhenFull > 4096)
+            pool.off = true;
+    }
     return s;
 }
 

@@ -63,7 +63,12 @@ private:
     QVector<quint8> m_colors;      // index into m_palette; 0 = default
     QVector<QColor> m_palette;     // [0] invalid
     QStringList m_headers;
-    QVector<QHash<QString, QString>> m_pool;  // per column: shared short texts
+    struct Pool {
+        QHash<QString, QString> texts;  // shared short texts
+        int missesWhenFull = 0;
+        bool off = false;
+    };
+    QVector<Pool> m_pool;  // per column
     bool m_filling = false;
 };
 
