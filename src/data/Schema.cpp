@@ -175,8 +175,9 @@ const char* const kIndexes[] = {
     // The register: company, year, date window.
     "CREATE INDEX ix_jth_register ON JournalTransHeader (CompanyID, FinancialID, JournalTransDate)",
     // Numbering: the highest number of a prefix is the longest, then the
-    // greatest, among the numbers that start with it.
-    "CREATE INDEX ix_jth_numbering ON JournalTransHeader (CompanyID, length(JournalNo), JournalNo)",
+    // greatest, among the numbers that start with it. The numbers are kept
+    // in byte order ({BYTES}), which the numbering's range seek relies on.
+    "CREATE INDEX ix_jth_numbering ON JournalTransHeader (CompanyID, length(JournalNo), JournalNo{BYTES})",
     "CREATE INDEX ix_jtd_account ON JournalTransDetails (CompanyID, AccountID)",
     "CREATE INDEX ix_jtd_payroll ON JournalTransDetails (PayrollLinktransId, AccountID)",
     "CREATE INDEX ix_moa_ref ON moajournalheader (companyid, referenceno)",
@@ -267,6 +268,7 @@ QString typed(QString s, bool pg)
     s.replace(QLatin1String("{RATE}"), pg ? QLatin1String("numeric(18,8)") : QLatin1String("numeric"));
     s.replace(QLatin1String("{DATE}"), QLatin1String("date"));
     s.replace(QLatin1String("{TS}"), pg ? QLatin1String("timestamp") : QLatin1String("datetime"));
+    s.replace(QLatin1String("{BYTES}"), pg ? QLatin1String(" COLLATE \"C\"") : QLatin1String(""));
     s.replace(QLatin1String("{DBL}"), pg ? QLatin1String("double precision") : QLatin1String("real"));
     s.replace(QLatin1String("{SERIAL}"), pg ? QLatin1String("serial PRIMARY KEY")
                                             : QLatin1String("integer PRIMARY KEY AUTOINCREMENT"));
@@ -281,7 +283,7 @@ QStringList statements(bool postgres)
     for (const char* s : kTables)
         out << typed(QString::fromLatin1(s), postgres);
     for (const char* s : kIndexes)
-        out << QString::fromLatin1(s);
+        out << typed(QString::fromLatin1(s), postgres);
     for (const char* s : kViews)
         out << typed(QString::fromLatin1(s), postgres);
     return out;

@@ -407,14 +407,8 @@ void frmJournal::openExchangeRates()
     Form_Activate();
 }
 
-void frmJournal::cmdOK_Click()
-{
-    Trap(kLoadWindow, QStringLiteral("cmdOk_Click "), [&] {
-        // The save (checks, numbering, writing, closing) is added with the
-        // save checks and the writing; until then OK leaves the voucher as
-        // it is and the window open.
-    });
-}
+// The save (cmdOK_Click) and the numbering (GenerateJournalNo) are in
+// frmJournalSave.cpp.
 
 bool frmJournal::Form_QueryUnload()
 {

@@ -84,8 +84,16 @@ public:
     void mnuDelete_Click();
     void mnuCancel_Click();
 
-    // The save (OK, Ctrl+S, Yes to the close question).
+    // The save (OK, Ctrl+S, Yes to the close question): the checks, each
+    // refusing with its message, then the writing in one transaction; on
+    // success the register's row is refreshed and the window closes.
     void cmdOK_Click();
+    // The number a new voucher gets: the prefix of the company, the year
+    // GIntFinancialID and the chosen department, followed by the next
+    // number of its series. Sets strJournalNo; on an error it is reported
+    // and strJournalNo keeps its value. The save draws its number itself,
+    // inside its transaction.
+    void GenerateJournalNo();
 
     // The journal line record: one row of lvwJournal.
     struct Line {

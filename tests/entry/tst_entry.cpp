@@ -593,7 +593,12 @@ void TstEntry::closeAsksToSaveOnlyAChangedVoucher()
     else
         QTest::keyClick(f.txtRemarks, Qt::Key_Escape);
 
-    QCOMPARE(boxes.boxes().size(), asked ? 1 : 0);
+    // Yes runs the save, whose checks refuse this voucher (it has no
+    // lines) with a second box.
+    const bool refused = asked && answer == QMessageBox::Yes;
+    QCOMPARE(boxes.boxes().size(), asked ? (refused ? 2 : 1) : 0);
+    if (refused)
+        QCOMPARE(boxes.boxes().at(1).text, QString("Journal details not entered"));
     if (asked) {
         const auto box = boxes.boxes().first();
         QCOMPARE(box.text, QString("Save Changes?"));

@@ -1,0 +1,95 @@
+// Writing a journal voucher: header and lines in one transaction, with the
+// new voucher's id and number drawn under the company's write lock inside
+// that transaction. Works on plain values, so the entry window, the
+// benchmarks and the program's helper processes share it.
+//
+// Two users saving at once never get the same voucher id, line id or
+// number: on SQLite the transaction starts with BEGIN IMMEDIATE (the write
+// lock is held from the first statement), on PostgreSQL it runs at READ
+// COMMITTED under a transaction-level advisory lock per company (see
+// sql::WriteTransaction). The unique keys of the schema stay as the safety
+// net. Any failure rolls the whole transaction back: no header without its
+// lines, no half-replaced lines.
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kv7jr208::store {
+
+// The interface id of the journal screen (prefix rows, audit records).
+constexpr int kJournalInterface = 5004;
+
+// The document a voucher was raised against; each kind has its own column.
+enum class Reference { None, Journal, Payment, Receipt, Invoice, Bill };
+
+struct VoucherLine {
+    qint64 accountId = 0;
+    bool credit = false;
+    qint64 amountCents = 0;       // positive; the side is `credit`
+    QString remarks;              // stored trimmed
+    qint64 payrollLinkId = 0;     // stored only when > 0, otherwise null
+};
+
+struct Voucher {
+    int companyId = 0;
+    // 0 for a new voucher; otherwise the id of the voucher being rewritten.
+    qint64 existingId = 0;
+    // New vouchers: the financial year of the date, which also picks the
+    // number prefix. An existing voucher keeps its year.
+    int financialId = 0;
+    int departmentId = 0;
+    QDate date;
+    QString remarks;              // stored trimmed, exactly as typed otherwise
+    Reference reference = Reference::None;
+    qint64 referenceId = 0;       // written only when > 0 (a document chosen)
+    double exchangeRate = 1;      // new vouchers only
+    QString exchangeRates;        // new vouchers only; stored trimmed
+    double depExRates = 1;
+    bool confirmed = false;
+    std::vector<VoucherLine> lines;
+};
+
+struct Saved {
+    qint64 id = 0;
+    QString number;
+};
+
+// Writes the voucher. beforeCommit runs inside the transaction after every
+// write (the audit record goes there, so a save that cannot be audited is
+// rolled back with it). Throws JournalError on any failure, after rolling
+// back; nothing is left half-written.
+Saved save(const QSqlDatabase& db, const Voucher& v,
+           const std::function<void(const Saved&)>& beforeCommit = {});
+
+// The journal number prefix of a company, financial year and department
+// (department 0 stands for a prefix row without department); empty text
+// when there is no prefix row. A prefix row holding null is refused with
+// JournalError, so that no voucher is numbered from a broken setting.
+QString journalPrefix(const QSqlDatabase& db, int companyId, int financialId, int departmentId);
+
+// The next number of the prefix's series: the prefix followed by the
+// numeric maximum of the tails plus one (1 when there is none). Only numbers
+// longer than the prefix whose tail is all digits count; the series spans
+// every year and department of the company that uses the same prefix.
+// Seeks the maximum through the numbering index, one length at a time,
+// rather than reading every number of the company. Tails are 64-bit;
+// a tail too long for that is refused with JournalError. Call it inside
+// the save's transaction so that the number stays free until the commit.
+QString nextJournalNo(const QSqlDatabase& db, int companyId, const QString& prefix);
+
+// The decimal value of number's tail after prefix, when number is longer
+// than the prefix, starts with it and the rest is digits only (0-9);
+// nullopt otherwise. Throws JournalError (err::Overflow) when the tail does
+// not fit 64 bits.
+std::optional<qint64> numericTail(const QString& number, const QString& prefix);
+
+// The numeric value at the start of a text after blanks ("12abc" -> 12,
+// "" -> 0): the payroll link number of a line as the lines list holds it.
+qint64 leadingNumber(const QString& text);
+
+} // namespace kv7jr208::store
