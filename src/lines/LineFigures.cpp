@@ -73,6 +73,14 @@ NavigationState navigationState(int index, int count)
     return {true, true, true, true};
 }
 
+std::optional<qint64> lineAmountCents(const QString& text)
+{
+    const auto cents = money::parse(text);
+    if (!cents || *cents <= 0)
+        return std::nullopt;
+    return cents;
+}
+
 QString amountText(const QString& text)
 {
     if (const auto cents = money::parse(text))

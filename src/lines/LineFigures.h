@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kv7jr208::lines {
 
@@ -37,6 +38,14 @@ struct NavigationState {
     bool operator==(const NavigationState&) const = default;
 };
 NavigationState navigationState(int index, int count);
+
+// The amount a committed line takes from the amount field, in cents: a
+// plain positive number ("12.5", " 40 ", "1,234.50") that the stored amount
+// column can hold. nullopt for an empty text, zero, a negative amount, a
+// text with anything besides the number ("12.5abc") and an amount beyond
+// money::kMaxCents: the commit refuses all of these alike, so no line is
+// ever written with a garbled or truncated amount.
+std::optional<qint64> lineAmountCents(const QString& text);
 
 // An amount text as the fields show it on leaving them: two decimals, no
 // grouping ("12.5" -> "12.50"). A text that is not a number is kept as it is.

@@ -3,6 +3,7 @@
 #include "component/Currency.h"
 #include "component/Money.h"
 #include "component/basJournal.h"
+#include "data/Procedures.h"
 #include "data/Sql.h"
 #include "entry/frmJournal.h"
 #include "host/clsAuditTrail.h"
@@ -29,6 +30,9 @@ namespace kv7jr208 {
 namespace {
 const QString kWindow = QStringLiteral("frmJournalDetails");
 const char* const kTwipRect = "_twipRect";
+
+// Columns of the journal line record (0-based columns of lvwJournal).
+enum Column { ColSerial, ColAccountHead, ColDescription, ColDebit, ColCredit, ColAccountId, ColPayrollNo };
 
 // Raised when a list's selected entry is read while none is selected.
 constexpr qint64 kNoListEntry = 381;
@@ -553,28 +557,31 @@ void frmJournalDetails::populatePayaccountDetails()
 
 void frmJournalDetails::cboAccountID_Click()
 {
-    Trap(kWindow, QStringLiteral("cboAccountID_Click"), [&] {
-        const int i = cboAccountID->currentIndex();
-        if (i >= 0) {
-            GStrExchangeRates = MergeRate(GStrExchangeRates, QStringLiteral("A"),
-                                          int(sql::toInt(cboAccountID->itemData(i))));
-            txtDescription->setText(cboAccountID->itemText(i));
-        }
-        const int payroll = cbopayrollno->currentIndex();
-        if (m_entry->optPayments->isChecked() && i >= 0 && payroll >= 0) {
-            // The payroll link's amount still open for this account.
-            objDb.strTableName = QStringLiteral("vwPayrollLinkwithjournal");
-            const QVariant open = objDb.fnreturnfield(
-                QStringLiteral("depamount - amount"), QStringLiteral("transid = ? AND accountid = ? AND departmentid = ?"),
-                {sql::toInt(cbopayrollno->itemData(payroll)), sql::toInt(cboAccountID->itemData(i)), GIntDepartmentID});
-            txtAmount->setText(money::format(money::fromVariant(open)));
-            optDebit->setChecked(true);
-            fraJournalType->setEnabled(false);
-        } else if (payroll < 0) {
-            optDebit->setChecked(true);
-            enableSide(true);
-        }
-    });
+    Trap(kWindow, QStringLiteral("cboAccountID_Click"), [&] { accountChosen(); });
+}
+
+void frmJournalDetails::accountChosen()
+{
+    const int i = cboAccountID->currentIndex();
+    if (i >= 0) {
+        GStrExchangeRates = MergeRate(GStrExchangeRates, QStringLiteral("A"),
+                                      int(sql::toInt(cboAccountID->itemData(i))));
+        txtDescription->setText(cboAccountID->itemText(i));
+    }
+    const int payroll = cbopayrollno->currentIndex();
+    if (m_entry->optPayments->isChecked() && i >= 0 && payroll >= 0) {
+        // The payroll link's amount still open for this account.
+        objDb.strTableName = QStringLiteral("vwPayrollLinkwithjournal");
+        const QVariant open = objDb.fnreturnfield(
+            QStringLiteral("depamount - amount"), QStringLiteral("transid = ? AND accountid = ? AND departmentid = ?"),
+            {sql::toInt(cbopayrollno->itemData(payroll)), sql::toInt(cboAccountID->itemData(i)), GIntDepartmentID});
+        txtAmount->setText(money::format(money::fromVariant(open)));
+        optDebit->setChecked(true);
+        fraJournalType->setEnabled(false);
+    } else if (payroll < 0) {
+        optDebit->setChecked(true);
+        enableSide(true);
+    }
 }
 
 void frmJournalDetails::cbopayrollno_Click()
@@ -615,9 +622,191 @@ void frmJournalDetails::ChkAll_Click()
 void frmJournalDetails::cmdOK_Click()
 {
     Trap(kWindow, QStringLiteral("cmdOK_Click"), [&] {
-        // The commit of the line (checks, budget, duplicates, writing the
-        // row) is added together with the line checks.
+        if (ChkAll->isChecked() && cbopayrollno->currentIndex() >= 0)
+            payrollBulkAdd();
+        else
+            commitLine();
     });
+}
+
+void frmJournalDetails::refuse(const QString& message, QWidget* field)
+{
+    MsgBox(message, QMessageBox::Ok, QMessageBox::Information);
+    if (field->isEnabled() && field->isVisible())
+        field->setFocus();
+}
+
+// The line's checks in order (account, description, amount, budget,
+// duplicate account), then the row written into the entry window's list:
+// appended when adding, over the row shown when editing.
+void frmJournalDetails::commitLine()
+{
+    const int account = cboAccountID->currentIndex();
+    const QString accountHead = cboAccountID->currentText();
+    if (account < 0 || accountHead.isEmpty()) {
+        refuse(QStringLiteral("Invalid account head or not selected"), cboAccountID);
+        return;
+    }
+    if (txtDescription->text().trimmed().isEmpty()) {
+        refuse(QStringLiteral("Description not entered"), txtDescription);
+        return;
+    }
+    // Only a plain positive number the record can hold is an amount; any
+    // other text is refused like an empty one rather than cut short.
+    const std::optional<qint64> cents = lines::lineAmountCents(txtAmount->text());
+    if (!cents) {
+        refuse(QStringLiteral("Amount not entered"), txtAmount);
+        return;
+    }
+    const int accountId = int(sql::toInt(cboAccountID->itemData(account)));
+    if (procedures::BudgetExceeds(adocon, GIntCompanyID, accountId, *cents, GIntFinancialID) == 1
+        && MsgBox(QStringLiteral("Amount exceeds the budget allocated for account head - ") + accountHead,
+                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Critical, QMessageBox::Yes)
+               != QMessageBox::Yes)
+        return;
+
+    // Editing with nothing to edit (a First click on an empty list) adds
+    // the line instead of losing it.
+    const int count = m_entry->lineCount();
+    if (!GBlnLineAdd && count == 0) {
+        GBlnLineAdd = true;
+        GBlnLineEdit = false;
+    }
+    const bool adding = GBlnLineAdd;
+    const int shown = adding ? 0 : selectedIndex();
+
+    // One account per voucher: the texts are compared exactly, so names
+    // that differ in letter case are different accounts. The row being
+    // edited does not count against itself.
+    QTreeWidget* list = m_entry->lvwJournal;
+    for (intRow = 1; intRow <= count; ++intRow) {
+        if (!GBlnLineEdit || intRow != shown) {
+            if (list->topLevelItem(intRow - 1)->text(ColAccountHead) == accountHead) {
+                MsgBox(QStringLiteral("Account already selected for the department"), QMessageBox::Ok,
+                       QMessageBox::Information);
+                return;
+            }
+        }
+    }
+
+    if (adding) {
+        intRow = count;
+        QTreeWidgetItem* item = m_entry->addLine({});
+        writeRow(item, QString::number(count + 1), true);
+        item->setData(0, LineTagRole, QStringLiteral("Add"));
+        m_entry->selectLine(count + 1);
+    } else {
+        intRow = shown;
+        QTreeWidgetItem* item = list->topLevelItem(intRow - 1);
+        writeRow(item, txtSlNo->text(), true);
+        if (item->data(0, LineTagRole).toString().isEmpty())
+            item->setData(0, LineTagRole, QStringLiteral("Edit"));
+    }
+    m_entry->fitDescriptionColumn();
+
+    if (adding) {
+        const int sel = m_entry->selectedLine();
+        txtSlNo->setText(sel > 0 ? QString::number(sel + 1) : QStringLiteral("1"));
+    }
+    BalanceAmount();
+
+    // The account's currency joins the voucher's rates; a control account
+    // that links the user's department to another one brings that
+    // department's currency as well.
+    GStrExchangeRates = MergeRate(GStrExchangeRates, QStringLiteral("A"), accountId);
+    objDb.strTableName = QStringLiteral("adepcontrolaccounts");
+    const int otherDepartment = int(sql::toInt(objDb.fnreturnfield(
+        QStringLiteral("otherdepid"), QStringLiteral("companyid = ? AND maindepid = ? AND controlaccid = ?"),
+        {GIntCompanyID, GIntDepartmentID, accountId})));
+    if (otherDepartment != 0)
+        GStrExchangeRates = MergeRate(GStrExchangeRates, QStringLiteral("D"), otherDepartment);
+
+    markEntryChanged();
+    if (cboAccountID->isEnabled())
+        cboAccountID->setFocus();
+    for (QPushButton* b : {cmdFirst, cmdPrevious, cmdNext, cmdLast})
+        b->setEnabled(true);
+
+    if (adding) {
+        ClearText();
+        cboAccountID->setFocus();
+        return;
+    }
+    if (m_entry->selectedLine() < m_entry->lineCount()) {
+        if (cmdNext->isEnabled())
+            cmdNext_Click();
+        cmdOK->setEnabled(true);
+    } else {
+        QDialog::accept();
+    }
+}
+
+// "All" on a payroll link: one debit row for every account of the link,
+// each with the amount the link still has open for it, numbered on from
+// the list; then the editor closes.
+void frmJournalDetails::payrollBulkAdd()
+{
+    int serial = m_entry->lineCount() + 1;
+    const int payrollId = int(sql::toInt(cbopayrollno->itemData(cbopayrollno->currentIndex())));
+    {
+        const QSignalBlocker block(cboAccountID);
+        cboAccountID->setCurrentIndex(-1);
+    }
+    int added = 0;
+    for (int i = 0; i < cboAccountID->count(); ++i) {
+        {
+            const QSignalBlocker block(cboAccountID);
+            cboAccountID->setCurrentIndex(i);
+        }
+        // Rate, description and the open amount, as a pick of the account
+        // does; an error stops here and keeps the rows already written.
+        accountChosen();
+        intRow = m_entry->lineCount();
+        QTreeWidgetItem* item = m_entry->addLine({});
+        writeRow(item, QString::number(serial), true);
+        item->setText(ColDescription, cboAccountID->itemText(i));
+        item->setText(ColPayrollNo, QString::number(payrollId));
+        item->setData(0, LineTagRole, QStringLiteral("Add"));
+        m_entry->selectLine(intRow + 1);
+        ++serial;
+        ++added;
+    }
+    m_entry->fitDescriptionColumn();
+    // The rows are the voucher's new lines: closing the entry window
+    // without saving must ask first.
+    if (added > 0)
+        m_entry->blnDetails = true;
+    QDialog::accept();
+}
+
+void frmJournalDetails::writeRow(QTreeWidgetItem* item, const QString& serial, bool withAccount)
+{
+    const int account = cboAccountID->currentIndex();
+    const QString amount = lines::amountText(txtAmount->text());
+    const QString zero = QStringLiteral("0.00");
+    const bool debit = optDebit->isChecked();
+    const int payroll = cbopayrollno->currentIndex();
+    item->setText(ColSerial, serial);
+    if (withAccount && account >= 0) {
+        item->setText(ColAccountHead, cboAccountID->itemText(account));
+        item->setText(ColAccountId, QString::number(sql::toInt(cboAccountID->itemData(account))));
+    }
+    item->setText(ColDescription, txtDescription->text());
+    item->setText(ColDebit, debit ? amount : zero);
+    item->setText(ColCredit, debit ? zero : amount);
+    item->setText(ColPayrollNo,
+                  payroll >= 0 ? QString::number(sql::toInt(cbopayrollno->itemData(payroll))) : QStringLiteral("0"));
+}
+
+void frmJournalDetails::markEntryChanged()
+{
+    if (Tag.isEmpty() || !cmdOK->isEnabled())
+        return;
+    // Without the shared auditing component there is no record of what was
+    // shown; a snapshot-less window counts as changed.
+    const clsAuditTrail own;
+    if ((GObjAuditTrail ? GObjAuditTrail : &own)->DataChanged(this))
+        m_entry->blnDetails = true;
 }
 
 void frmJournalDetails::cmdCancel_Click()

@@ -24,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTreeWidgetItem;
 
 namespace kv7jr208 {
 
@@ -121,6 +122,19 @@ private:
     void moveUp(QWidget* w, int twips);
     void fitLabel(QLabel* label);
     void Form_Activate();
+    // What choosing an account does (the body of its click); throws, so
+    // that the payroll bulk add stops at a failing account.
+    void accountChosen();
+    // The commit's two forms.
+    void commitLine();
+    void payrollBulkAdd();
+    // Refuses the line with an information message and puts the focus on
+    // the field to mend (when it can take it).
+    void refuse(const QString& message, QWidget* field);
+    // Writes a row of lvwJournal in the journal line record format.
+    void writeRow(QTreeWidgetItem* item, const QString& serial, bool withAccount);
+    // Marks the entry window changed when this line changed anything.
+    void markEntryChanged();
     void fillAccountList();
     void selectAccountByDescription(const QString& accountHead);
     void setAccountListLocked(bool locked);

@@ -8,6 +8,7 @@
 
 #include "component/basJournal.h"
 #include "entry/frmJournal.h"
+#include "host/clsAuditTrail.h"
 #include "lines/LineFigures.h"
 #include "lines/frmJournalDetails.h"
 #include "register/FrmMaster.h"
@@ -21,11 +22,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 #include <functional>
+#include <utility>
 
 using namespace kv7jr208;
 using testsupport::TestDb;
@@ -34,8 +37,12 @@ namespace {
 const QDate kToday(2026, 6, 15);
 using Line = frmJournal::Line;
 
+clsAuditTrail gAudit;
+
 void login(int department)
 {
+    GObjAuditTrail = &gAudit;
+    GStrExchangeRates.clear();
     GIntCompanyID = 1;
     GIntUserID = 1;
     GIntFinancialID = 1;
@@ -112,6 +119,36 @@ bool pick(QComboBox* c, const QString& text)
     return true;
 }
 
+// Types a line as a user does: the account's name and Enter (which picks
+// it), the description over what the account put there, the amount over
+// "0.00" (pasted when it holds what the key filter would drop), the side.
+void typeLine(frmJournalDetails& dlg, const QString& account, const QString& description, const QString& amount,
+              bool credit = false)
+{
+    dlg.cboAccountID->setFocus();
+    dlg.cboAccountID->lineEdit()->selectAll();
+    if (account.isEmpty())
+        QTest::keyClick(dlg.cboAccountID, Qt::Key_Delete);
+    else
+        QTest::keyClicks(dlg.cboAccountID, account);
+    QTest::keyClick(dlg.cboAccountID, Qt::Key_Return);
+    if (!description.isNull()) {
+        dlg.txtDescription->setFocus();
+        QTest::keyClicks(dlg.txtDescription, description);
+        if (description.isEmpty())
+            QTest::keyClick(dlg.txtDescription, Qt::Key_Delete);
+    }
+    dlg.txtAmount->setFocus();
+    static const QRegularExpression typable(QStringLiteral("^[0-9.]+$"));
+    if (typable.match(amount).hasMatch())
+        QTest::keyClicks(dlg.txtAmount, amount);
+    else
+        dlg.txtAmount->setText(amount);
+    (credit ? dlg.optCredit : dlg.optDebit)->click();
+}
+
+void clickOk(frmJournalDetails& dlg) { QTest::mouseClick(dlg.cmdOK, Qt::LeftButton); }
+
 QRect twips(int left, int top, int width, int height)
 {
     return QRect(Twips(left), Twips(top), Twips(width), Twips(height));
@@ -127,13 +164,61 @@ bool labelAt(const QLabel* l, const QRect& model)
            && at.left() <= model.left() && at.width() >= l->fontMetrics().horizontalAdvance(l->text());
 }
 
+// The message boxes shown while the editor runs: each one is recorded and
+// answered with `answer`. A test that expects a message takes it with
+// take(); any box left over when the editor closes fails the test.
+struct Boxes {
+    QMessageBox::StandardButton answer = QMessageBox::Ok;
+    QList<testsupport::SeenBox> seen;
+    // The one box shown since the last take(); fails unless exactly one.
+    testsupport::SeenBox take()
+    {
+        // The editor is the active window again once the box has gone (the
+        // offscreen platform does not hand the activation back by itself).
+        if (QWidget* editor = QApplication::activeModalWidget(); editor && !QApplication::activeWindow()) {
+            editor->activateWindow();
+            QApplication::processEvents();
+        }
+        const QList<testsupport::SeenBox> got = std::exchange(seen, {});
+        if (got.size() != 1)
+            QTest::qFail(qPrintable(QStringLiteral("expected one message, got %1").arg(got.size())), __FILE__,
+                         __LINE__);
+        return got.value(0);
+    }
+};
+Boxes* gBoxes = nullptr;
+
 // Opens the editor as the entry window does (exec), runs look once it is
-// on screen, then presses Esc where the focus is. A message box on the way
-// (an error report) is answered and fails the test. Returns exec's result.
+// on screen, then presses Esc where the focus is (when the editor is still
+// open). Message boxes are answered through gBoxes. Returns exec's result.
 int run(frmJournalDetails& dlg, const std::function<void()>& look)
 {
-    testsupport::BoxAnswerer boxes(QMessageBox::Ok);
+    Boxes boxes;
+    gBoxes = &boxes;
     bool looked = false;
+    QTimer answer;
+    answer.setInterval(2);
+    QObject::connect(&answer, &QTimer::timeout, &dlg, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("_answered").toBool())
+            return;
+        box->setProperty("_answered", true);
+        testsupport::SeenBox s;
+        s.seen = true;
+        s.objectName = box->objectName();
+        s.title = box->windowTitle();
+        s.text = box->text();
+        s.icon = box->icon();
+        s.buttons = box->standardButtons();
+        if (auto* d = box->defaultButton())
+            s.defaultButton = box->standardButton(d);
+        boxes.seen << s;
+        if (QAbstractButton* b = box->button(boxes.answer))
+            b->click();
+        else
+            box->done(boxes.answer);
+    });
+    answer.start();
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, &dlg, [&] {
@@ -141,6 +226,8 @@ int run(frmJournalDetails& dlg, const std::function<void()>& look)
             return;
         looked = true;
         look();
+        if (!dlg.isVisible())
+            return;
         QWidget* f = QApplication::focusWidget();
         QTest::keyClick(f && dlg.isAncestorOf(f) ? f : static_cast<QWidget*>(&dlg), Qt::Key_Escape);
         if (dlg.isVisible())
@@ -148,7 +235,8 @@ int run(frmJournalDetails& dlg, const std::function<void()>& look)
     });
     poll.start();
     const int result = dlg.exec();
-    for (const auto& box : boxes.boxes())
+    gBoxes = nullptr;
+    for (const auto& box : boxes.seen)
         QTest::qFail(qPrintable(QStringLiteral("unexpected message: ") + box.text), __FILE__, __LINE__);
     if (!looked)
         QTest::qFail("the editor never came on screen", __FILE__, __LINE__);
@@ -194,6 +282,21 @@ private slots:
     void entryDecidesWhetherTheLineCanBeChanged_data();
     void entryDecidesWhetherTheLineCanBeChanged();
     void closeWritesNothingBack();
+
+    void lineAmountOfTheField_data();
+    void lineAmountOfTheField();
+    void commitRefusesAnIncompleteLine_data();
+    void commitRefusesAnIncompleteLine();
+    void commitAddsLinesAndClearsForTheNext();
+    void commitRewritesTheShownLineAndMovesOn();
+    void duplicateAccountComparesNamesExactly_data();
+    void duplicateAccountComparesNamesExactly();
+    void budgetQuestionDecides_data();
+    void budgetQuestionDecides();
+    void commitMergesAccountAndControlDepartmentRates();
+    void editingAnEmptyListAddsTheLine();
+    void payrollLineRecordsItsLink();
+    void payrollAllAddsOneDebitRowPerAccount();
     void screenshots();
 };
 
@@ -794,6 +897,415 @@ void TstLines::closeWritesNothingBack()
     QCOMPARE(result, int(QDialog::Rejected));
     QCOMPARE(v.lines(), before);
     QVERIFY(!v.entry.blnDetails);
+}
+
+// ---------------------------------------------------------------- commit
+
+void TstLines::lineAmountOfTheField_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("cents");  // -1: refused
+    QTest::newRow("decimal") << "12.5" << qint64(1250);
+    QTest::newRow("blanks around") << " 40 " << qint64(4000);
+    QTest::newRow("grouped") << "1,234.50" << qint64(123450);
+    QTest::newRow("largest the record holds") << "99999999999999.99" << qint64(9999999999999999);
+    QTest::newRow("empty") << "" << qint64(-1);
+    QTest::newRow("zero") << "0" << qint64(-1);
+    QTest::newRow("zero with decimals") << "0.00" << qint64(-1);
+    QTest::newRow("rounds to nothing") << "0.004" << qint64(-1);
+    QTest::newRow("negative") << "-5" << qint64(-1);
+    QTest::newRow("number then letters") << "12.5abc" << qint64(-1);
+    QTest::newRow("letters") << "abc" << qint64(-1);
+    QTest::newRow("beyond the record") << "100000000000000.00" << qint64(-1);
+    QTest::newRow("two points") << "1.2.3" << qint64(-1);
+}
+
+void TstLines::lineAmountOfTheField()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, cents);
+    const std::optional<qint64> got = lines::lineAmountCents(text);
+    QCOMPARE(got.value_or(-1), cents);
+}
+
+void TstLines::commitRefusesAnIncompleteLine_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("description");  // null: the account's own
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    const QString noAccount = QStringLiteral("Invalid account head or not selected");
+    const QString noDescription = QStringLiteral("Description not entered");
+    const QString noAmount = QStringLiteral("Amount not entered");
+    QTest::newRow("no account") << "" << "June" << "10" << noAccount << "cboAccountID";
+    QTest::newRow("a name that is no account") << "Nothing" << "June" << "10" << noAccount << "cboAccountID";
+    QTest::newRow("account checked before description") << "" << "" << "0" << noAccount << "cboAccountID";
+    QTest::newRow("description of blanks") << "Rent" << "   " << "10" << noDescription << "txtDescription";
+    QTest::newRow("description checked before amount") << "Rent" << "" << "" << noDescription << "txtDescription";
+    QTest::newRow("amount 0") << "Rent" << QString() << "0" << noAmount << "txtAmount";
+    QTest::newRow("amount 0.00") << "Rent" << QString() << "0.00" << noAmount << "txtAmount";
+    QTest::newRow("amount empty") << "Rent" << QString() << "" << noAmount << "txtAmount";
+    QTest::newRow("amount not a number") << "Rent" << QString() << "abc" << noAmount << "txtAmount";
+    QTest::newRow("amount with letters after") << "Rent" << QString() << "12.5abc" << noAmount << "txtAmount";
+    QTest::newRow("amount negative") << "Rent" << QString() << "-5" << noAmount << "txtAmount";
+}
+
+// A refused line changes nothing: the list, the changed mark, the editor's
+// fields stay; the user is told why and sent to the field to mend.
+void TstLines::commitRefusesAnIncompleteLine()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, description);
+    QFETCH(QString, amount);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    TestDb t;
+    seed(t);
+    Voucher v(t);
+    v.add("Sales", "0.00", "50.00", "103");
+    const auto before = v.lines();
+    frmJournalDetails dlg(&v.entry);
+    dlg.ClearText();
+    const int result = run(dlg, [&] {
+        typeLine(dlg, account, description, amount);
+        const QString typedAccount = dlg.cboAccountID->currentText();
+        const QString typedDescription = dlg.txtDescription->text();
+        clickOk(dlg);
+        const testsupport::SeenBox box = gBoxes->take();
+        QCOMPARE(box.text, message);
+        QCOMPARE(box.title, QString("Journal test"));
+        QCOMPARE(box.icon, QMessageBox::Information);
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QWidget* f = dlg.focusWidget();
+        if (f && qobject_cast<QComboBox*>(f->parentWidget()))
+            f = f->parentWidget();  // a list's typing box stands for the list
+        QVERIFY(f);
+        QCOMPARE(f->objectName(), focus);
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.cboAccountID->currentText(), typedAccount);
+        QCOMPARE(dlg.txtDescription->text(), typedDescription);
+        QCOMPARE(dlg.txtSlNo->text(), QString("2"));
+    });
+    QCOMPARE(result, int(QDialog::Rejected));
+    QCOMPARE(v.lines(), before);
+    QVERIFY(!v.entry.blnDetails);
+}
+
+void TstLines::commitAddsLinesAndClearsForTheNext()
+{
+    TestDb t;
+    seed(t);
+    Voucher v(t);
+    v.add("Rent", "100.00", "0.00", "101");
+    frmJournalDetails dlg(&v.entry);
+    dlg.ClearText();
+    run(dlg, [&] {
+        // Keys only: the account and Enter, a description with blanks
+        // around it, 12.5 and Enter, Enter on Debit, Enter on OK.
+        dlg.cboAccountID->setFocus();
+        QTest::keyClicks(dlg.cboAccountID, QStringLiteral("Salaries"));
+        QTest::keyClick(dlg.cboAccountID, Qt::Key_Return);
+        QTest::keyClicks(dlg.txtDescription, QStringLiteral("  June pay  "));
+        QTest::keyClick(dlg.txtDescription, Qt::Key_Return);
+        QTest::keyClicks(dlg.txtAmount, QStringLiteral("12.5"));
+        QTest::keyClick(dlg.txtAmount, Qt::Key_Return);
+        QTest::keyClick(dlg.optDebit, Qt::Key_Return);
+        QCOMPARE(dlg.focusWidget(), dlg.cmdOK);
+        QTest::keyClick(dlg.cmdOK, Qt::Key_Return);
+
+        QCOMPARE(v.lines().value(1),
+                 (QStringList{"2", "Salaries", "  June pay  ", "12.50", "0.00", "102", "0"}));
+        QCOMPARE(v.entry.lvwJournal->topLevelItem(1)->data(0, frmJournalDetails::LineTagRole).toString(),
+                 QString("Add"));
+        QCOMPARE(v.entry.selectedLine(), 2);
+        QVERIFY(v.entry.blnDetails);
+        // Ready for the next line.
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.txtSlNo->text(), QString("3"));
+        QCOMPARE(dlg.cboAccountID->currentIndex(), -1);
+        QCOMPARE(dlg.cboAccountID->currentText(), QString());
+        QCOMPARE(dlg.txtDescription->text(), QString());
+        QCOMPARE(dlg.txtAmount->text(), QString("0.00"));
+        QCOMPARE(dlg.lblBalance->text(), QString("Dr Balance :"));
+        QCOMPARE(dlg.txtBalance->text(), QString("112.50"));
+        QCOMPARE(dlg.focusWidget(), dlg.cboAccountID);
+        for (QPushButton* b : {dlg.cmdFirst, dlg.cmdPrevious, dlg.cmdNext, dlg.cmdLast})
+            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+
+        // A credit line that tallies the voucher.
+        typeLine(dlg, QStringLiteral("Sales"), QString(), QStringLiteral("112.50"), /*credit*/ true);
+        clickOk(dlg);
+        QCOMPARE(v.lines().value(2), (QStringList{"3", "Sales", "Sales", "0.00", "112.50", "103", "0"}));
+        QCOMPARE(dlg.lblBalance->text(), QString("Balance :"));
+        QCOMPARE(dlg.txtBalance->text(), QString("0.00"));
+        QCOMPARE(dlg.txtSlNo->text(), QString("4"));
+        QVERIFY(GBlnLineAdd && !GBlnLineEdit);
+    });
+    QCOMPARE(v.entry.lineCount(), 3);
+}
+
+void TstLines::commitRewritesTheShownLineAndMovesOn()
+{
+    TestDb t;
+    seed(t);
+    Voucher v(t);
+    v.add("Rent", "100.00", "0.00", "101");
+    v.add("Sales", "0.00", "60.00", "103");
+    v.add("O'Brien fees", "0.00", "40.00", "105");
+    v.entry.selectLine(1);
+    GBlnLineAdd = false;
+    GBlnLineEdit = true;
+    frmJournalDetails dlg(&v.entry);
+    const int result = run(dlg, [&] {
+        // Committed as shown: the line is no duplicate of itself, nothing
+        // changed, and the editor moves to the next line.
+        QCOMPARE(dlg.txtSlNo->text(), QString("1"));
+        clickOk(dlg);
+        QCOMPARE(v.lines().value(0), (QStringList{"1", "Rent", "Rent line", "100.00", "0.00", "101", "0"}));
+        QVERIFY(!v.entry.blnDetails);
+        QCOMPARE(dlg.txtSlNo->text(), QString("2"));
+        QCOMPARE(dlg.cboAccountID->currentText(), QString("Sales"));
+        QCOMPARE(v.entry.selectedLine(), 2);
+        QVERIFY(dlg.cmdOK->isEnabled());
+
+        // Another line's account is refused; the line stays as it was.
+        QVERIFY(pick(dlg.cboAccountID, "Rent"));
+        clickOk(dlg);
+        QCOMPARE(gBoxes->take().text, QString("Account already selected for the department"));
+        QCOMPARE(v.lines().value(1).value(1), QString("Sales"));
+
+        // A free account, a new amount on the debit side.
+        QVERIFY(pick(dlg.cboAccountID, "Salaries"));
+        dlg.txtAmount->setFocus();
+        QTest::keyClicks(dlg.txtAmount, QStringLiteral("75"));
+        dlg.optDebit->click();
+        clickOk(dlg);
+        QCOMPARE(v.lines().value(1), (QStringList{"2", "Salaries", "Salaries", "75.00", "0.00", "102", "0"}));
+        // The tag the showing gave the row stays.
+        QCOMPARE(v.entry.lvwJournal->topLevelItem(1)->data(0, frmJournalDetails::LineTagRole).toString(),
+                 QString("Sales"));
+        QVERIFY(v.entry.blnDetails);
+        QCOMPARE(dlg.lblBalance->text(), QString("Dr Balance :"));
+        QCOMPARE(dlg.txtBalance->text(), QString("135.00"));
+
+        // The last line: committed, the editor closes.
+        QCOMPARE(dlg.txtSlNo->text(), QString("3"));
+        dlg.txtDescription->setFocus();
+        QTest::keyClicks(dlg.txtDescription, QStringLiteral("Fees"));
+        clickOk(dlg);
+        QVERIFY(!dlg.isVisible());
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(v.lines().value(2), (QStringList{"3", "O'Brien fees", "Fees", "0.00", "40.00", "105", "0"}));
+    QCOMPARE(v.entry.lineCount(), 3);
+}
+
+void TstLines::duplicateAccountComparesNamesExactly_data()
+{
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<bool>("existingCredit");
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("same account, same side") << "Rent" << false << "Rent" << true;
+    QTest::newRow("same account on the other side") << "Rent" << true << "Rent" << true;
+    QTest::newRow("names differing in case") << "Rent" << false << "RENT" << false;
+    QTest::newRow("names differing in case, the other way") << "RENT" << false << "Rent" << false;
+}
+
+void TstLines::duplicateAccountComparesNamesExactly()
+{
+    QFETCH(QString, existing);
+    QFETCH(bool, existingCredit);
+    QFETCH(QString, added);
+    QFETCH(bool, refused);
+    TestDb t;
+    seed(t);
+    t.exec("INSERT INTO AACCOUNTMASTER (CompanyID, AccountID, AccountDesc, groupid, active, currencyid) "
+           "VALUES (1, 106, 'RENT', 1, 1, 1)");
+    Voucher v(t);
+    v.add(existing, existingCredit ? "0.00" : "10.00", existingCredit ? "10.00" : "0.00",
+          existing == QLatin1String("Rent") ? "101" : "106");
+    v.add("Sales", "0.00", "5.00", "103");
+    frmJournalDetails dlg(&v.entry);
+    dlg.ClearText();
+    run(dlg, [&] {
+        QVERIFY(pick(dlg.cboAccountID, added));
+        dlg.txtAmount->setText(QStringLiteral("5"));
+        clickOk(dlg);
+        if (refused) {
+            const testsupport::SeenBox box = gBoxes->take();
+            QCOMPARE(box.text, QString("Account already selected for the department"));
+            QCOMPARE(box.icon, QMessageBox::Information);
+            QCOMPARE(v.entry.lineCount(), 2);
+            QCOMPARE(dlg.cboAccountID->currentText(), added);
+        } else {
+            QCOMPARE(v.entry.lineCount(), 3);
+            QCOMPARE(v.lines().value(2).value(1), added);
+        }
+    });
+}
+
+void TstLines::budgetQuestionDecides_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("within the budget: no question") << "300" << false << int(QMessageBox::No) << true;
+    QTest::newRow("over the budget, Yes writes") << "300.01" << true << int(QMessageBox::Yes) << true;
+    QTest::newRow("over the budget, No keeps the list") << "300.01" << true << int(QMessageBox::No) << false;
+}
+
+void TstLines::budgetQuestionDecides()
+{
+    QFETCH(QString, amount);
+    QFETCH(bool, asked);
+    QFETCH(int, answer);
+    QFETCH(bool, written);
+    TestDb t;
+    seed(t);
+    // A budget of 1000 for salaries, 700 of it used by a saved voucher.
+    t.exec("INSERT INTO abudget VALUES (1, 1, 102, 1000)");
+    testsupport::addVoucher(t, 1, 9, "JV9", kToday);
+    t.exec("INSERT INTO JournalTransDetails VALUES (1, 9, 1, 102, 0, 700, 'May', NULL)");
+    Voucher v(t);
+    frmJournalDetails dlg(&v.entry);
+    dlg.ClearText();
+    run(dlg, [&] {
+        typeLine(dlg, QStringLiteral("Salaries"), QString(), amount);
+        gBoxes->answer = QMessageBox::StandardButton(answer);
+        clickOk(dlg);
+        if (asked) {
+            const testsupport::SeenBox box = gBoxes->take();
+            QCOMPARE(box.text, QString("Amount exceeds the budget allocated for account head - Salaries"));
+            QCOMPARE(box.icon, QMessageBox::Critical);
+            QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+        }
+        QCOMPARE(v.entry.lineCount(), written ? 1 : 0);
+        // Refused: the line is still there to change.
+        QCOMPARE(dlg.cboAccountID->currentText(), QString(written ? "" : "Salaries"));
+    });
+    if (written)
+        QCOMPARE(v.lines().value(0).value(3), lines::amountText(amount));
+}
+
+void TstLines::commitMergesAccountAndControlDepartmentRates()
+{
+    TestDb t;
+    seed(t);
+    // Sales is also the control account between department 1 and Asia
+    // (currency 3); the voucher is Europe's, so Sales is on its list.
+    t.exec("INSERT INTO adepartmentmaster VALUES (1, 3, 'Asia', 3)");
+    t.exec("INSERT INTO adepcontrolaccounts VALUES (1, 1, 3, 103)");
+    Voucher v(t);
+    QVERIFY(pick(v.entry.cbodepartment, "Europe"));
+    frmJournalDetails dlg(&v.entry);
+    dlg.ClearText();
+    run(dlg, [&] {
+        GStrExchangeRates = QStringLiteral("1:-1:");
+        typeLine(dlg, QStringLiteral("Rent"), QString(), QStringLiteral("10"));
+        clickOk(dlg);
+        QCOMPARE(GStrExchangeRates, QString("1:-1:"));  // nothing new for a plain account
+        typeLine(dlg, QStringLiteral("Sales"), QString(), QStringLiteral("10"), true);
+        clickOk(dlg);
+        QCOMPARE(v.entry.lineCount(), 2);
+        QCOMPARE(GStrExchangeRates, QString("1:3:-1:0.012:"));
+    });
+}
+
+// First on an empty list turns the editor to editing (the button itself is
+// only enabled once a line is in the list, hence the direct call); with no
+// line to rewrite, the commit adds the typed line rather than losing it.
+void TstLines::editingAnEmptyListAddsTheLine()
+{
+    TestDb t;
+    seed(t);
+    Voucher v(t);
+    frmJournalDetails dlg(&v.entry);
+    dlg.ClearText();
+    run(dlg, [&] {
+        dlg.cmdFirst_Click();
+        QVERIFY(GBlnLineEdit && !GBlnLineAdd);
+        typeLine(dlg, QStringLiteral("Rent"), QStringLiteral("June"), QStringLiteral("20"));
+        clickOk(dlg);
+        QCOMPARE(v.lines(), (QList<QStringList>{{"1", "Rent", "June", "20.00", "0.00", "101", "0"}}));
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.txtSlNo->text(), QString("2"));
+    });
+}
+
+namespace {
+// Payroll link PR-7 of department 1: salaries 1500 (500 of it journalled),
+// rent 250, sales 300 fully journalled; PR-8 belongs to department 2.
+void seedPayroll(const TestDb& t)
+{
+    t.exec("INSERT INTO papayacclinkheader VALUES (7, 'PR-7', 1, 1), (8, 'PR-8', 2, 1)");
+    t.exec("INSERT INTO papayacclinkdetails VALUES (7, 102, 1500), (7, 101, 250), (7, 103, 300), (8, 103, 99)");
+    testsupport::addVoucher(t, 1, 9, "JV9", kToday);
+    t.exec("INSERT INTO JournalTransDetails VALUES (1, 9, 1, 102, 0, 500, 'June', 7), "
+           "(1, 9, 2, 103, 0, 300, 'June', 7)");
+}
+} // namespace
+
+void TstLines::payrollLineRecordsItsLink()
+{
+    TestDb t;
+    seed(t);
+    seedPayroll(t);
+    Voucher v(t);
+    v.entry.optPayments->click();
+    v.entry.lvwJournal->clear();
+    frmJournalDetails dlg(&v.entry);
+    dlg.ClearText();
+    run(dlg, [&] {
+        // "All" ticked without a link chosen is no bulk add: the account
+        // list is off, so there is no account.
+        dlg.ChkAll->click();
+        clickOk(dlg);
+        QCOMPARE(gBoxes->take().text, QString("Invalid account head or not selected"));
+        dlg.ChkAll->click();
+        QCOMPARE(v.entry.lineCount(), 0);
+
+        QVERIFY(pick(dlg.cbopayrollno, "PR-7"));
+        QVERIFY(pick(dlg.cboAccountID, "Salaries"));
+        QCOMPARE(dlg.txtAmount->text(), QString("1000.00"));
+        clickOk(dlg);
+        QCOMPARE(v.lines(), (QList<QStringList>{{"1", "Salaries", "Salaries", "1000.00", "0.00", "102", "7"}}));
+    });
+}
+
+void TstLines::payrollAllAddsOneDebitRowPerAccount()
+{
+    TestDb t;
+    seed(t);
+    seedPayroll(t);
+    Voucher v(t);
+    v.entry.optPayments->click();
+    v.entry.lvwJournal->clear();
+    v.add("Main bank", "0.00", "1250.00", "110");
+    frmJournalDetails dlg(&v.entry);
+    dlg.ClearText();
+    const int result = run(dlg, [&] {
+        QVERIFY(pick(dlg.cbopayrollno, "PR-7"));
+        dlg.ChkAll->click();
+        QVERIFY(dlg.optDebit->isChecked());
+        clickOk(dlg);
+        QVERIFY(!dlg.isVisible());
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
+    // One row per account of the link, numbered on from the list, each with
+    // the link's open amount on the debit side (none left: "0.00" on both).
+    QCOMPARE(v.lines(), (QList<QStringList>{{"1", "Main bank", "Main bank line", "0.00", "1250.00", "110", "0"},
+                                            {"2", "Rent", "Rent", "250.00", "0.00", "101", "7"},
+                                            {"3", "Salaries", "Salaries", "1000.00", "0.00", "102", "7"},
+                                            {"4", "Sales", "Sales", "0.00", "0.00", "103", "7"}}));
+    for (int i = 1; i < 4; ++i)
+        QCOMPARE(v.entry.lvwJournal->topLevelItem(i)->data(0, frmJournalDetails::LineTagRole).toString(),
+                 QString("Add"));
+    QCOMPARE(v.entry.selectedLine(), 4);
+    // New rows: closing the voucher unsaved must ask.
+    QVERIFY(v.entry.blnDetails);
 }
 
 void TstLines::screenshots()
