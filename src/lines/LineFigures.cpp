@@ -47,6 +47,18 @@ qint64 leadingCents(const QString& text)
     return negative ? -cents : cents;
 }
 
+namespace {
+BalanceText balanceOfSums(qint64 debit, qint64 credit)
+{
+    const qint64 difference = debit - credit;
+    if (difference > 0)
+        return {QStringLiteral("Dr Balance :"), money::format(difference)};
+    if (difference < 0)
+        return {QStringLiteral("Cr Balance :"), money::format(-difference)};
+    return {QStringLiteral("Balance :"), QStringLiteral("0.00")};
+}
+} // namespace
+
 BalanceText balanceText(const QStringList& debits, const QStringList& credits)
 {
     if (debits.isEmpty() && credits.isEmpty())
@@ -56,12 +68,39 @@ BalanceText balanceText(const QStringList& debits, const QStringList& credits)
         debit += leadingCents(d);
     for (const QString& c : credits)
         credit += leadingCents(c);
-    const qint64 difference = debit - credit;
-    if (difference > 0)
-        return {QStringLiteral("Dr Balance :"), money::format(difference)};
-    if (difference < 0)
-        return {QStringLiteral("Cr Balance :"), money::format(-difference)};
-    return {QStringLiteral("Balance :"), QStringLiteral("0.00")};
+    return balanceOfSums(debit, credit);
+}
+
+void LineTally::clear()
+{
+    m_debit = m_credit = 0;
+    m_rows = 0;
+    m_heads.clear();
+}
+
+void LineTally::add(const QString& head, const QString& debit, const QString& credit)
+{
+    m_debit += leadingCents(debit);
+    m_credit += leadingCents(credit);
+    ++m_rows;
+    ++m_heads[head];
+}
+
+void LineTally::remove(const QString& head, const QString& debit, const QString& credit)
+{
+    m_debit -= leadingCents(debit);
+    m_credit -= leadingCents(credit);
+    --m_rows;
+    auto it = m_heads.find(head);
+    if (it != m_heads.end() && --it.value() <= 0)
+        m_heads.erase(it);
+}
+
+BalanceText LineTally::balance() const
+{
+    if (m_rows == 0)
+        return {QString(), QStringLiteral("0.00")};
+    return balanceOfSums(m_debit, m_credit);
 }
 
 NavigationState navigationState(int index, int count)

@@ -3,6 +3,7 @@
 // and the amount texts the editor shows.
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -29,6 +30,26 @@ struct BalanceText {
 // surplus "Cr Balance :", both with the absolute difference; a tallied list
 // "Balance :" and "0.00"; no lines at all "0.00" with the label unchanged.
 BalanceText balanceText(const QStringList& debits, const QStringList& credits);
+
+// The voucher's lines kept as running figures, so that the balance and the
+// duplicate-account test of a commit do not read every line again: the
+// debit and credit sums in cents and how many lines each account head has.
+// The balance equals balanceText over the same lines; heads are compared
+// exactly (case-sensitive), as the duplicate test compares them.
+class LineTally {
+public:
+    void clear();
+    void add(const QString& head, const QString& debit, const QString& credit);
+    void remove(const QString& head, const QString& debit, const QString& credit);
+    int rows() const { return m_rows; }
+    int countOf(const QString& head) const { return m_heads.value(head); }
+    BalanceText balance() const;
+
+private:
+    qint64 m_debit = 0, m_credit = 0;
+    int m_rows = 0;
+    QHash<QString, int> m_heads;
+};
 
 // Which navigation buttons are enabled while the 1-based row `index` of
 // `count` rows is shown: the first row disables First and Previous, the last

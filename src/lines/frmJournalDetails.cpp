@@ -442,20 +442,34 @@ void frmJournalDetails::ClearText()
 void frmJournalDetails::BalanceAmount()
 {
     Trap(kWindow, QStringLiteral("BalanceAmount"), [&] {
-        QStringList debits, credits;
-        const int count = m_entry->lineCount();
-        for (int i = 1; i <= count; ++i) {
-            const frmJournal::Line row = m_entry->line(i);
-            debits << row.debit;
-            credits << row.credit;
-        }
-        const lines::BalanceText shown = lines::balanceText(debits, credits);
+        syncTally();
+        const lines::BalanceText shown = m_tally.balance();
         txtBalance->setText(shown.amount);
         if (!shown.label.isEmpty()) {
             lblBalance->setText(shown.label);
             fitLabel(lblBalance);
         }
     });
+}
+
+void frmJournalDetails::syncTally()
+{
+    const int count = m_entry->lineCount();
+    if (m_tallyBuilt && m_tally.rows() == count)
+        return;
+    m_tally.clear();
+    for (int i = 0; i < count; ++i)
+        tallyRow(m_entry->lvwJournal->topLevelItem(i), true);
+    m_tallyBuilt = true;
+}
+
+void frmJournalDetails::tallyRow(const QTreeWidgetItem* item, bool add)
+{
+    const QString head = item->text(ColAccountHead), debit = item->text(ColDebit), credit = item->text(ColCredit);
+    if (add)
+        m_tally.add(head, debit, credit);
+    else
+        m_tally.remove(head, debit, credit);
 }
 
 void frmJournalDetails::ItemSelected(int intIndex)
@@ -679,14 +693,14 @@ void frmJournalDetails::commitLine()
     // that differ in letter case are different accounts. The row being
     // edited does not count against itself.
     QTreeWidget* list = m_entry->lvwJournal;
-    for (intRow = 1; intRow <= count; ++intRow) {
-        if (!GBlnLineEdit || intRow != shown) {
-            if (list->topLevelItem(intRow - 1)->text(ColAccountHead) == accountHead) {
-                MsgBox(QStringLiteral("Account already selected for the department"), QMessageBox::Ok,
-                       QMessageBox::Information);
-                return;
-            }
-        }
+    syncTally();
+    int others = m_tally.countOf(accountHead);
+    if (GBlnLineEdit && shown > 0 && list->topLevelItem(shown - 1)->text(ColAccountHead) == accountHead)
+        --others;
+    if (others > 0) {
+        MsgBox(QStringLiteral("Account already selected for the department"), QMessageBox::Ok,
+               QMessageBox::Information);
+        return;
     }
 
     if (adding) {
@@ -694,11 +708,14 @@ void frmJournalDetails::commitLine()
         QTreeWidgetItem* item = m_entry->addLine({});
         writeRow(item, QString::number(count + 1), true);
         item->setData(0, LineTagRole, QStringLiteral("Add"));
+        tallyRow(item, true);
         m_entry->selectLine(count + 1);
     } else {
         intRow = shown;
         QTreeWidgetItem* item = list->topLevelItem(intRow - 1);
+        tallyRow(item, false);
         writeRow(item, txtSlNo->text(), true);
+        tallyRow(item, true);
         if (item->data(0, LineTagRole).toString().isEmpty())
             item->setData(0, LineTagRole, QStringLiteral("Edit"));
     }
@@ -746,6 +763,7 @@ void frmJournalDetails::commitLine()
 // the list; then the editor closes.
 void frmJournalDetails::payrollBulkAdd()
 {
+    syncTally();
     int serial = m_entry->lineCount() + 1;
     const int payrollId = int(sql::toInt(cbopayrollno->itemData(cbopayrollno->currentIndex())));
     {
@@ -767,6 +785,7 @@ void frmJournalDetails::payrollBulkAdd()
         item->setText(ColDescription, cboAccountID->itemText(i));
         item->setText(ColPayrollNo, QString::number(payrollId));
         item->setData(0, LineTagRole, QStringLiteral("Add"));
+        tallyRow(item, true);
         m_entry->selectLine(intRow + 1);
         ++serial;
         ++added;

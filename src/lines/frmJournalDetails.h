@@ -13,6 +13,7 @@
 
 #include "host/clsCoreDb.h"
 #include "host/clsCoreGen.h"
+#include "lines/LineFigures.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -133,6 +134,9 @@ private:
     void refuse(const QString& message, QWidget* field);
     // Writes a row of lvwJournal in the journal line record format.
     void writeRow(QTreeWidgetItem* item, const QString& serial, bool withAccount);
+    // Brings the running figures of the list up to date (see m_tally).
+    void syncTally();
+    void tallyRow(const QTreeWidgetItem* item, bool add);
     // Marks the entry window changed when this line changed anything.
     void markEntryChanged();
     void fillAccountList();
@@ -151,6 +155,12 @@ private:
     bool m_voucherClosed = false;
     bool m_accountLocked = false;
     QSize m_clientTwips;
+    // Balance and account heads of the entry window's lines, kept up to
+    // date by the commits, so that a commit costs the same on a long
+    // voucher as on a short one. While the editor is open only its commits
+    // change the list; a row count it does not know reads the list again.
+    lines::LineTally m_tally;
+    bool m_tallyBuilt = false;
 };
 
 } // namespace kv7jr208

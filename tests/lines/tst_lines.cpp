@@ -333,6 +333,20 @@ void TstLines::balanceOfAmountTexts()
     QFETCH(QString, label);
     QFETCH(QString, amount);
     QCOMPARE(lines::balanceText(debits, credits), (lines::BalanceText{label, amount}));
+
+    // The running figures the editor keeps give the same, also after a
+    // line has come and gone again.
+    lines::LineTally tally;
+    for (int i = 0; i < debits.size(); ++i)
+        tally.add(QStringLiteral("Head %1").arg(i % 2), debits[i], credits[i]);
+    QCOMPARE(tally.balance(), (lines::BalanceText{label, amount}));
+    tally.add(QStringLiteral("Passing"), QStringLiteral("12.34"), QStringLiteral("0.00"));
+    QCOMPARE(tally.countOf(QStringLiteral("Passing")), 1);
+    QCOMPARE(tally.countOf(QStringLiteral("passing")), 0);
+    tally.remove(QStringLiteral("Passing"), QStringLiteral("12.34"), QStringLiteral("0.00"));
+    QCOMPARE(tally.balance(), (lines::BalanceText{label, amount}));
+    QCOMPARE(tally.countOf(QStringLiteral("Passing")), 0);
+    QCOMPARE(tally.rows(), int(debits.size()));
 }
 
 void TstLines::navigationByRow_data()
