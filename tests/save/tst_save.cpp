@@ -15,6 +15,7 @@
 #include "data/Sql.h"
 #include "data/VoucherStore.h"
 #include "entry/frmJournal.h"
+#include "lines/frmJournalDetails.h"
 #include "host/clsAuditTrail.h"
 #include "register/FrmMaster.h"
 
@@ -238,6 +239,9 @@ private slots:
     void saveIsReachedByCtrlSAndTheCloseQuestion_data();
     void saveIsReachedByCtrlSAndTheCloseQuestion();
     void failedWritingKeepsTheWindowAndItsContent();
+
+    // end to end
+    void newVoucherFromTheRegisterThroughTheLineEditor();
 
     // many users
     void concurrentProcessesGetDistinctIdsAndNumbers();
@@ -918,6 +922,105 @@ void TstSave::failedWritingKeepsTheWindowAndItsContent()
     QVERIFY(w.frm.txtJournalNo->text().isEmpty());
     QCOMPARE(w.frm.Tag, QString("Loaded"));
     QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+// ---------------------------------------------------------------- end to end
+
+namespace {
+// Types one line into the line editor as a user does: the account's name
+// and Enter, the amount, the side, OK.
+void typeLine(frmJournalDetails& dlg, const QString& account, const QString& amount, bool credit)
+{
+    dlg.cboAccountID->setFocus();
+    dlg.cboAccountID->lineEdit()->selectAll();
+    QTest::keyClicks(dlg.cboAccountID, account);
+    QTest::keyClick(dlg.cboAccountID, Qt::Key_Return);
+    dlg.txtAmount->setFocus();
+    dlg.txtAmount->selectAll();
+    QTest::keyClicks(dlg.txtAmount, amount);
+    QTest::mouseClick(credit ? dlg.optCredit : dlg.optDebit, Qt::LeftButton);
+    QTest::mouseClick(dlg.cmdOK, Qt::LeftButton);
+}
+} // namespace
+
+void TstSave::newVoucherFromTheRegisterThroughTheLineEditor()
+{
+    TestDb t;
+    testsupport::seedCompany(t, kToday);
+    t.exec("INSERT INTO aPrefix (CompanyID, InterfaceID, FinancialId, departmentid, Prefix) "
+           "VALUES (1, 5004, 1, 1, 'HO/')");
+    testsupport::addVoucher(t, 1, 1, "HO/41", kToday);
+    FrmMaster reg;
+    reg.adocon = t.db;
+    reg.load();
+    reg.show();
+    QApplication::setActiveWindow(&reg);
+    const int rowsBefore = reg.Rows();
+
+    // Should anything unexpected stay open, it is closed so that the test
+    // ends (and fails on what it finds) instead of hanging.
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->done(QDialog::Rejected);
+    });
+    watchdog.start(20000);
+    testsupport::BoxAnswerer unexpected(QMessageBox::Ok);
+
+    QStringList linesSeen;
+    bool entryShown = false, editorShown = false;
+    testsupport::onNextModal([&](QWidget* w) {
+        auto* entry = qobject_cast<frmJournal*>(w);
+        if (!entry)
+            return;
+        entryShown = true;
+        QTest::keyClicks(entry->txtRemarks, "O'Hara's June rent");
+        testsupport::onNextModal(
+            [&](QWidget* d) {
+                auto* dlg = qobject_cast<frmJournalDetails*>(d);
+                if (!dlg)
+                    return;
+                editorShown = true;
+                typeLine(*dlg, "Rent", "400.5", false);
+                typeLine(*dlg, "Sales", "400.5", true);
+                QTest::mouseClick(dlg->cmdCancel, Qt::LeftButton);
+            },
+            entry);
+        // Enter on the empty lines list adds a line in the line editor.
+        entry->lvwJournal->setFocus();
+        QTest::keyClick(entry->lvwJournal, Qt::Key_Return);
+        for (int i = 1; i <= entry->lineCount(); ++i) {
+            const Line l = entry->line(i);
+            linesSeen << QStringList{l.serial, l.accountHead, l.debit, l.credit, l.accountId}.join('|');
+        }
+        QTest::mouseClick(entry->cmdOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(reg.cmdNew, Qt::LeftButton);
+    watchdog.stop();
+
+    QVERIFY(entryShown);
+    QVERIFY(editorShown);
+    QCOMPARE(unexpected.boxes().size(), 0);
+    QCOMPARE(linesSeen, (QStringList{"1|Rent|400.50|0.00|101", "2|Sales|0.00|400.50|103"}));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+
+    // Stored: voucher 2, numbered on from the series, with its two lines.
+    QCOMPARE(value(t, "SELECT JournalNo FROM JournalTransHeader WHERE JournalTransID = 2").toString(),
+             QString("HO/42"));
+    QCOMPARE(value(t, "SELECT Remarks FROM JournalTransHeader WHERE JournalTransID = 2").toString(),
+             QString("O'Hara's June rent"));
+    QCOMPARE(count(t, "SELECT count(*) FROM JournalTransDetails WHERE JournalTransID = 2 AND "
+                      "((JournalTransDetailID = 1 AND AccountID = 101 AND JournalTransCredit = 0) OR "
+                      "(JournalTransDetailID = 2 AND AccountID = 103 AND JournalTransCredit = 1))"),
+             2);
+    QCOMPARE(money::fromVariant(value(t, "SELECT sum(Amount) FROM JournalTransDetails WHERE JournalTransID = 2")),
+             80100);
+    // The register shows the new row, selected.
+    QCOMPARE(reg.Rows(), rowsBefore + 1);
+    QCOMPARE(reg.TextMatrix(reg.Rows() - 1, 0), QString("2"));
+    QCOMPARE(reg.TextMatrix(reg.Rows() - 1, 1), QString("HO/42"));
+    QCOMPARE(reg.Row(), reg.Rows() - 1);
 }
 
 // ---------------------------------------------------------------- many users
