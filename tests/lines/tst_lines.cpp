@@ -295,6 +295,7 @@ private slots:
     void budgetQuestionDecides();
     void commitMergesAccountAndControlDepartmentRates();
     void editingAnEmptyListAddsTheLine();
+    void failingCommitIsReportedAndWritesNothing();
     void payrollLineRecordsItsLink();
     void payrollAllAddsOneDebitRowPerAccount();
     void screenshots();
@@ -1249,6 +1250,31 @@ void TstLines::editingAnEmptyListAddsTheLine()
     });
 }
 
+// A database fault during the checks is reported under the commit's name;
+// the list stays as it was and the editor stays open with the line typed.
+void TstLines::failingCommitIsReportedAndWritesNothing()
+{
+    TestDb t;
+    seed(t);
+    Voucher v(t);
+    v.add("Rent", "100.00", "0.00", "101");
+    const auto before = v.lines();
+    frmJournalDetails dlg(&v.entry);
+    dlg.ClearText();
+    run(dlg, [&] {
+        t.exec("DROP TABLE abudget");
+        typeLine(dlg, QStringLiteral("Salaries"), QString(), QStringLiteral("10"));
+        clickOk(dlg);
+        const testsupport::SeenBox box = gBoxes->take();
+        QVERIFY2(box.text.contains(QLatin1String("cmdOK_Click")), qPrintable(box.text));
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.cboAccountID->currentText(), QString("Salaries"));
+        QCOMPARE(dlg.txtAmount->text(), QString("10.00"));
+    });
+    QCOMPARE(v.lines(), before);
+    QVERIFY(!v.entry.blnDetails);
+}
+
 namespace {
 // Payroll link PR-7 of department 1: salaries 1500 (500 of it journalled),
 // rent 250, sales 300 fully journalled; PR-8 belongs to department 2.
@@ -1345,6 +1371,29 @@ void TstLines::screenshots()
             const QString file = payments ? QStringLiteral("/tmp/shots/frmJournalDetails-payroll.png")
                                           : QStringLiteral("/tmp/shots/frmJournalDetails.png");
             QVERIFY(dlg.grab().save(file));
+        });
+    }
+    // Adding on a voucher with a debit balance, and editing a credit line.
+    for (bool editing : {false, true}) {
+        Voucher v(t);
+        v.entry.strcurrencyname = QStringLiteral("$");
+        v.add("Rent", "2500.50", "0.00", "101");
+        v.add("Sales", "0.00", "1250.00", "103");
+        v.entry.selectLine(2);
+        GBlnLineAdd = !editing;
+        GBlnLineEdit = editing;
+        frmJournalDetails dlg(&v.entry);
+        if (!editing)
+            dlg.ClearText();
+        run(dlg, [&] {
+            if (!editing) {
+                QVERIFY(pick(dlg.cboAccountID, "Salaries"));
+                dlg.txtAmount->setText(QStringLiteral("1250.50"));
+            } else {
+                QVERIFY(dlg.optCredit->isChecked());
+            }
+            QVERIFY(dlg.grab().save(editing ? QStringLiteral("/tmp/shots/lines-editing-credit.png")
+                                            : QStringLiteral("/tmp/shots/lines-adding.png")));
         });
     }
 }
