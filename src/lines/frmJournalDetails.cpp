@@ -867,6 +867,12 @@ void frmJournalDetails::cmdNext_Click()
     Trap(kWindow, QStringLiteral("cmdNext_Click"), [&] {
         if (m_entry->lineCount() == 0)
             return;
+        // After a line is added its row is the last one: there is no next
+        // line to show, and the editor keeps adding, so that the next
+        // commit adds the line being typed instead of writing it over the
+        // last row.
+        if (GBlnLineAdd && selectedIndex() >= m_entry->lineCount())
+            return;
         GBlnLineAdd = false;
         GBlnLineEdit = true;
         ItemSelected(selectedIndex() + 1);

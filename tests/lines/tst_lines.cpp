@@ -1056,8 +1056,21 @@ void TstLines::commitAddsLinesAndClearsForTheNext()
         QCOMPARE(dlg.txtBalance->text(), QString("0.00"));
         QCOMPARE(dlg.txtSlNo->text(), QString("4"));
         QVERIFY(GBlnLineAdd && !GBlnLineEdit);
+
+        // Next past the last line shows nothing and keeps adding: the line
+        // typed then is added, the last row stays.
+        typeLine(dlg, QStringLiteral("O'Brien fees"), QString(), QStringLiteral("7"));
+        dlg.cmdNext->click();
+        QVERIFY(GBlnLineAdd && !GBlnLineEdit);
+        clickOk(dlg);
+        QCOMPARE(v.lines().value(2), (QStringList{"3", "Sales", "Sales", "0.00", "112.50", "103", "0"}));
+        QCOMPARE(v.lines().value(3), (QStringList{"4", "O'Brien fees", "O'Brien fees", "7.00", "0.00", "105", "0"}));
+        // Previous steps back into the lines and edits from there on.
+        dlg.cmdPrevious->click();
+        QVERIFY(GBlnLineEdit && !GBlnLineAdd);
+        QCOMPARE(dlg.txtSlNo->text(), QString("3"));
     });
-    QCOMPARE(v.entry.lineCount(), 3);
+    QCOMPARE(v.entry.lineCount(), 4);
 }
 
 void TstLines::commitRewritesTheShownLineAndMovesOn()
