@@ -214,6 +214,7 @@ private slots:
     void prefixIsChosenByCompanyYearAndDepartment_data();
     void prefixIsChosenByCompanyYearAndDepartment();
     void nullPrefixRefusesTheSave();
+    void windowNumbersByItsChosenDepartment();
 
     // the store
     void newVoucherWritesHeaderAndLines();
@@ -337,6 +338,33 @@ void TstSave::nullPrefixRefusesTheSave()
            "VALUES (1, 5004, 1, 1, NULL)");
     QVERIFY_THROWS_EXCEPTION(JournalError, store::save(t.db, twoLineVoucher()));
     QCOMPARE(count(t, "SELECT count(*) FROM JournalTransHeader"), 0);
+}
+
+void TstSave::windowNumbersByItsChosenDepartment()
+{
+    Window w("N", [](TestDb& t) {
+        t.exec("INSERT INTO aPrefix (CompanyID, InterfaceID, FinancialId, departmentid, Prefix) VALUES "
+               "(1, 5004, 1, 1, 'HO/'), (1, 5004, 1, 2, 'EU/'), (1, 5004, 2, 1, NULL)");
+        testsupport::addVoucher(t, 1, 1, "HO/7", kToday);
+    });
+    login(1, 0);  // a user without a department of their own chooses one
+    w.open();
+    w.frm.cbodepartment->setCurrentIndex(w.frm.cbodepartment->findData(1));
+    w.frm.GenerateJournalNo();
+    QCOMPARE(w.frm.strJournalNo, QString("HO/8"));
+    w.frm.cbodepartment->setCurrentIndex(w.frm.cbodepartment->findData(2));
+    w.frm.GenerateJournalNo();
+    QCOMPARE(w.frm.strJournalNo, QString("EU/1"));
+    QCOMPARE(w.headers(), 1);  // numbering alone writes nothing
+
+    // A broken prefix setting is reported; the last number stays.
+    GIntFinancialID = 2;
+    w.frm.cbodepartment->setCurrentIndex(w.frm.cbodepartment->findData(1));
+    auto report = testsupport::answerMessageBox(QMessageBox::Ok);
+    w.frm.GenerateJournalNo();
+    QTRY_VERIFY(report->seen);
+    QVERIFY(report->text.contains("GenerateJournalNo"));
+    QCOMPARE(w.frm.strJournalNo, QString("EU/1"));
 }
 
 // ---------------------------------------------------------------- the store
