@@ -705,16 +705,17 @@ void frmJournalDetails::commitLine()
 
     if (adding) {
         intRow = count;
-        QTreeWidgetItem* item = m_entry->addLine({});
-        writeRow(item, QString::number(count + 1), true);
+        // The row goes in whole and is selected before its tag is set: each
+        // change to a row of a list just grown lays the whole list out again.
+        QTreeWidgetItem* item = m_entry->addLine(lineRecord(QString::number(count + 1)));
+        m_entry->selectLine(count + 1);
         item->setData(0, LineTagRole, QStringLiteral("Add"));
         tallyRow(item, true);
-        m_entry->selectLine(count + 1);
     } else {
         intRow = shown;
         QTreeWidgetItem* item = list->topLevelItem(intRow - 1);
         tallyRow(item, false);
-        writeRow(item, txtSlNo->text(), true);
+        writeRow(item, lineRecord(txtSlNo->text()));
         tallyRow(item, true);
         if (item->data(0, LineTagRole).toString().isEmpty())
             item->setData(0, LineTagRole, QStringLiteral("Edit"));
@@ -780,13 +781,13 @@ void frmJournalDetails::payrollBulkAdd()
         // does; an error stops here and keeps the rows already written.
         accountChosen();
         intRow = m_entry->lineCount();
-        QTreeWidgetItem* item = m_entry->addLine({});
-        writeRow(item, QString::number(serial), true);
-        item->setText(ColDescription, cboAccountID->itemText(i));
-        item->setText(ColPayrollNo, QString::number(payrollId));
+        frmJournal::Line line = lineRecord(QString::number(serial));
+        line.description = cboAccountID->itemText(i);
+        line.payrollNo = QString::number(payrollId);
+        QTreeWidgetItem* item = m_entry->addLine(line);
+        m_entry->selectLine(intRow + 1);
         item->setData(0, LineTagRole, QStringLiteral("Add"));
         tallyRow(item, true);
-        m_entry->selectLine(intRow + 1);
         ++serial;
         ++added;
     }
@@ -798,23 +799,38 @@ void frmJournalDetails::payrollBulkAdd()
     QDialog::accept();
 }
 
-void frmJournalDetails::writeRow(QTreeWidgetItem* item, const QString& serial, bool withAccount)
+frmJournal::Line frmJournalDetails::lineRecord(const QString& serial) const
 {
+    frmJournal::Line line;
     const int account = cboAccountID->currentIndex();
     const QString amount = lines::amountText(txtAmount->text());
     const QString zero = QStringLiteral("0.00");
     const bool debit = optDebit->isChecked();
     const int payroll = cbopayrollno->currentIndex();
-    item->setText(ColSerial, serial);
-    if (withAccount && account >= 0) {
-        item->setText(ColAccountHead, cboAccountID->itemText(account));
-        item->setText(ColAccountId, QString::number(sql::toInt(cboAccountID->itemData(account))));
+    line.serial = serial;
+    if (account >= 0) {
+        line.accountHead = cboAccountID->itemText(account);
+        line.accountId = QString::number(sql::toInt(cboAccountID->itemData(account)));
     }
-    item->setText(ColDescription, txtDescription->text());
-    item->setText(ColDebit, debit ? amount : zero);
-    item->setText(ColCredit, debit ? zero : amount);
-    item->setText(ColPayrollNo,
-                  payroll >= 0 ? QString::number(sql::toInt(cbopayrollno->itemData(payroll))) : QStringLiteral("0"));
+    line.description = txtDescription->text();
+    line.debit = debit ? amount : zero;
+    line.credit = debit ? zero : amount;
+    line.payrollNo = payroll >= 0 ? QString::number(sql::toInt(cbopayrollno->itemData(payroll))) : QStringLiteral("0");
+    return line;
+}
+
+// Rewrites a row; without an account chosen the row keeps its account.
+void frmJournalDetails::writeRow(QTreeWidgetItem* item, const frmJournal::Line& line)
+{
+    item->setText(ColSerial, line.serial);
+    if (!line.accountHead.isEmpty()) {
+        item->setText(ColAccountHead, line.accountHead);
+        item->setText(ColAccountId, line.accountId);
+    }
+    item->setText(ColDescription, line.description);
+    item->setText(ColDebit, line.debit);
+    item->setText(ColCredit, line.credit);
+    item->setText(ColPayrollNo, line.payrollNo);
 }
 
 void frmJournalDetails::markEntryChanged()

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "host/clsCoreDb.h"
+#include "entry/frmJournal.h"
 #include "host/clsCoreGen.h"
 #include "lines/LineFigures.h"
 
@@ -28,8 +29,6 @@ class QRadioButton;
 class QTreeWidgetItem;
 
 namespace kv7jr208 {
-
-class frmJournal;
 
 class frmJournalDetails : public QDialog {
     Q_OBJECT
@@ -132,8 +131,9 @@ private:
     // Refuses the line with an information message and puts the focus on
     // the field to mend (when it can take it).
     void refuse(const QString& message, QWidget* field);
-    // Writes a row of lvwJournal in the journal line record format.
-    void writeRow(QTreeWidgetItem* item, const QString& serial, bool withAccount);
+    // The journal line record of what the fields hold.
+    frmJournal::Line lineRecord(const QString& serial) const;
+    void writeRow(QTreeWidgetItem* item, const frmJournal::Line& line);
     // Brings the running figures of the list up to date (see m_tally).
     void syncTally();
     void tallyRow(const QTreeWidgetItem* item, bool add);
