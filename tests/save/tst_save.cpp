@@ -235,6 +235,8 @@ private slots:
     void savedVoucherShowsInTheRegisterAndTheWindowCloses_data();
     void savedVoucherShowsInTheRegisterAndTheWindowCloses();
     void editedVoucherIsRewrittenInPlace();
+    void ratesOfTheUsersDepartmentAreStored_data();
+    void ratesOfTheUsersDepartmentAreStored();
     void confirmationFollowsSettingOrBox_data();
     void confirmationFollowsSettingOrBox();
     void saveIsReachedByCtrlSAndTheCloseQuestion_data();
@@ -864,6 +866,38 @@ void TstSave::editedVoucherIsRewrittenInPlace()
     QCOMPARE(w.reg.Rows(), rows);
     QCOMPARE(w.reg.Row(), r);
     QCOMPARE(w.reg.TextMatrix(r, 1), QString("JV/5"));
+}
+
+void TstSave::ratesOfTheUsersDepartmentAreStored_data()
+{
+    QTest::addColumn<int>("department");
+    QTest::addColumn<bool>("euroRate");
+    QTest::addColumn<double>("rate");
+    QTest::newRow("department in the company's currency") << 1 << true << 1.0;
+    QTest::newRow("euro department") << 2 << true << 0.8;  // 1 / 1.25
+    QTest::newRow("no rate for the department's currency") << 2 << false << 1.0;
+}
+
+void TstSave::ratesOfTheUsersDepartmentAreStored()
+{
+    QFETCH(int, department);
+    QFETCH(bool, euroRate);
+    QFETCH(double, rate);
+    Window w("N", [&](TestDb& t) {
+        if (!euroRate)
+            t.exec("DELETE FROM ExchangeRateDetail WHERE CurrencyID = 2");
+    });
+    login(1, department);
+    w.open();
+    w.frm.txtRemarks->setText("June");
+    w.addBalancedLines();
+    const QString rates = GStrExchangeRates;
+    w.frm.cmdOK->click();
+    QCOMPARE(w.headers(), 1);
+    QCOMPARE(value(w.t, "SELECT exchangerate FROM JournalTransHeader").toDouble(), rate);
+    QCOMPARE(value(w.t, "SELECT depexrates FROM JournalTransHeader").toDouble(), 1.0);
+    QCOMPARE(value(w.t, "SELECT exchangerates FROM JournalTransHeader").toString(), rates.trimmed());
+    QCOMPARE(sql::toInt(value(w.t, "SELECT DepartmentID FROM JournalTransHeader")), department);
 }
 
 void TstSave::confirmationFollowsSettingOrBox_data()
