@@ -138,8 +138,12 @@ int main(int argc, char** argv)
 
     // ---- 1,000 lines one after another
     login();
-    std::vector<double> perLine;
-    {
+    // Each series runs three times on a fresh voucher; every line keeps its
+    // best time, so that other work on the machine does not show as growth.
+    constexpr int kRuns = 3;
+    std::vector<double> perLine(size_t(lineCount), 1e300), plainLine(size_t(lineCount), 1e300);
+    for (int run = 0; run < kRuns; ++run) {
+        login();
         frmJournal entry;
         entry.adocon = db;
         entry.load();
@@ -160,21 +164,21 @@ int main(int argc, char** argv)
             QElapsedTimer t;
             t.start();
             dlg.cmdOK->click();
-            perLine.push_back(t.nsecsElapsed() / 1e3);
+            perLine[size_t(i)] = std::min(perLine[size_t(i)], t.nsecsElapsed() / 1e3);
         }
         if (entry.lineCount() != lineCount) {
             std::fprintf(stderr, "expected %d lines, the list holds %d\n", lineCount, entry.lineCount());
             return 1;
         }
-        std::printf("commit of %d lines into one voucher (per line, by hundreds; base: the "
+        if (run == 0)
+            std::printf("commit of %d lines into one voucher (per line, by hundreds; base: the "
                     "same rows put into the list directly); balance at the end: %s %s\n\n",
                     lineCount, qPrintable(dlg.lblBalance->text()), qPrintable(dlg.txtBalance->text()));
         dlg.hide();
     }
     // The baseline: the same rows put into the list directly (append,
     // select, fit the columns), the list's own share of each commit.
-    std::vector<double> plainLine;
-    {
+    for (int run = 0; run < kRuns; ++run) {
         frmJournal entry;
         entry.adocon = db;
         entry.load();
@@ -187,7 +191,7 @@ int main(int argc, char** argv)
                            QString::number(1001 + i), QStringLiteral("0")});
             entry.selectLine(i + 1);
             entry.fitDescriptionColumn();
-            plainLine.push_back(t.nsecsElapsed() / 1e3);
+            plainLine[size_t(i)] = std::min(plainLine[size_t(i)], t.nsecsElapsed() / 1e3);
         }
     }
     std::printf("%-44s %10s %12s %12s %7s %10s\n", "work", "size", "ours", "base", "ratio", "peak MiB");
@@ -203,7 +207,7 @@ int main(int argc, char** argv)
     double total = 0;
     for (double us : perLine)
         total += us / 1000;
-    bench::row("commit, all lines (ms in total)", lineCount, total, 0, bench::peakMiB());
+    bench::row("commit, all lines (ms in total, best per line)", lineCount, total, 0, bench::peakMiB());
 
     // ---- payroll "All" over a link with many accounts
     login();
