@@ -472,7 +472,7 @@ void FrmMaster::EnableOrDisableButtons()
         CmdDelete->setEnabled(HasRight(QStringLiteral("D")));
         cmdUpdate->setEnabled(posted && HasRight(QStringLiteral("U")));
         if (CmdDelete->isEnabled() && Cols() >= 3) {
-            const QDate d = QLocale().toDate(TextMatrix(r, 2), QLocale::ShortFormat);
+            const QDate d = GridTextDate(TextMatrix(r, 2));
             if (d.isValid() && IsFrozen(d))
                 CmdDelete->setEnabled(false);
         }

@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -74,7 +75,10 @@ private slots:
     void selectionKeepsTheStatusColour();
     void buttonsFollowRightsAndRow_data();
     void buttonsFollowRightsAndRow();
+    void frozenVoucherCannotBeDeleted_data();
     void frozenVoucherCannotBeDeleted();
+    void gridDateTextsReadBack_data();
+    void gridDateTextsReadBack();
     void missingSettingsIsReportedAndListStaysEmpty();
     void gridWorksAgainAfterAFailedFill();
     void refreshAfterSaveFillsAppendsOrRewrites();
@@ -211,8 +215,24 @@ void TstRegister::buttonsFollowRightsAndRow()
     QVERIFY(reg.frm.CmdClose->isEnabled());
 }
 
+void TstRegister::frozenVoucherCannotBeDeleted_data()
+{
+    // The grid shows the locale's short date; some locales write two-digit
+    // years, which must not read back as a date in the 1900s.
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("default locale") << QString();
+    QTest::newRow("en_US, two-digit year") << "en_US";
+    QTest::newRow("de_DE, two-digit year") << "de_DE";
+    QTest::newRow("en_GB, four-digit year") << "en_GB";
+}
+
 void TstRegister::frozenVoucherCannotBeDeleted()
 {
+    QFETCH(QString, locale);
+    const QLocale previous;
+    if (!locale.isEmpty())
+        QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
     TestDb t;
     testsupport::seedCompany(t, kToday);
     t.exec("UPDATE MiscSettings SET AccountsFreezeDate = ?", {kToday.addDays(-5)});
@@ -226,6 +246,31 @@ void TstRegister::frozenVoucherCannotBeDeleted()
     QVERIFY(!reg.frm.CmdDelete->isEnabled());
     reg.frm.setRow(reg.rowOf("AFTER"));
     QVERIFY(reg.frm.CmdDelete->isEnabled());
+}
+
+void TstRegister::gridDateTextsReadBack_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QDate>("date");
+    for (const char* name : {"C", "en_US", "de_DE", "en_GB", "fr_FR"}) {
+        QTest::addRow("%s, this year", name) << QString(name) << kToday;
+        QTest::addRow("%s, last century's end", name) << QString(name) << QDate(1999, 12, 31);
+        QTest::addRow("%s, leap day", name) << QString(name) << QDate(2024, 2, 29);
+        QTest::addRow("%s, years ahead", name) << QString(name) << QDate(2070, 1, 2);
+    }
+}
+
+void TstRegister::gridDateTextsReadBack()
+{
+    QFETCH(QString, locale);
+    QFETCH(QDate, date);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+    QCOMPARE(GridTextDate(QLocale().toString(date, QLocale::ShortFormat)), date);
+    QCOMPARE(GridTextDate(date.toString(Qt::ISODate)), date);
+    QVERIFY(!GridTextDate("").isValid());
+    QVERIFY(!GridTextDate("not a date").isValid());
 }
 
 void TstRegister::missingSettingsIsReportedAndListStaysEmpty()
