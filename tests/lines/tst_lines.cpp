@@ -224,6 +224,12 @@ int run(frmJournalDetails& dlg, const std::function<void()>& look)
     QObject::connect(&poll, &QTimer::timeout, &dlg, [&] {
         if (looked || QApplication::activeModalWidget() != &dlg || !dlg.isVisible())
             return;
+        // Typing needs the editor to be the active window (focus moves only
+        // there); on a busy machine activation can come a few ticks late.
+        if (QApplication::activeWindow() != &dlg) {
+            dlg.activateWindow();
+            return;
+        }
         looked = true;
         look();
         if (!dlg.isVisible())
