@@ -419,7 +419,7 @@ bool frmJournal::Form_QueryUnload()
         if (blnDetails || (GObjAuditTrail && GObjAuditTrail->DataChanged(this))) {
             const auto answer = MsgBox(QStringLiteral("Save Changes?"),
                                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                       QMessageBox::Question);
+                                       QMessageBox::Question, QMessageBox::Yes);
             if (answer == QMessageBox::Cancel) {
                 allow = false;
             } else if (answer == QMessageBox::Yes) {

@@ -604,6 +604,9 @@ void TstEntry::closeAsksToSaveOnlyAChangedVoucher()
         QCOMPARE(box.text, QString("Save Changes?"));
         QCOMPARE(box.icon, QMessageBox::Question);
         QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        // Enter on the question saves: Yes is the default whatever the
+        // platform's button order.
+        QCOMPARE(box.defaultButton, QMessageBox::Yes);
         QVERIFY(!f.blnDetails);
     }
     QCOMPARE(f.isVisible(), stillOpen);
