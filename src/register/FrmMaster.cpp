@@ -431,8 +431,12 @@ void FrmMaster::LoadUserRights()
     auto rights = sql::scalar(adocon, QStringLiteral(
         "SELECT FunctionRights FROM auserrights WHERE CompanyID = ? AND UserID = ? AND InterfaceID = ?"),
         {GIntCompanyID, GIntUserID, kInterfaceId});
-    if (!rights)
+    if (!rights) {
+        // No rights row: no rights, whatever an earlier user of the
+        // component left behind (the buttons keep their disabled state).
+        GStrUserRights.clear();
         return;
+    }
     GStrUserRights = sql::text(*rights);
     cmdNew->setEnabled(HasRight(QStringLiteral("N")));
     CmdEdit->setEnabled(HasRight(QStringLiteral("E")));

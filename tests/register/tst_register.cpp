@@ -75,6 +75,7 @@ private slots:
     void selectionKeepsTheStatusColour();
     void buttonsFollowRightsAndRow_data();
     void buttonsFollowRightsAndRow();
+    void userWithoutRightsRowGetsNoRights();
     void frozenVoucherCannotBeDeleted_data();
     void frozenVoucherCannotBeDeleted();
     void gridDateTextsReadBack_data();
@@ -213,6 +214,25 @@ void TstRegister::buttonsFollowRightsAndRow()
     QCOMPARE(reg.frm.cmdpreview->isEnabled(), enabled.contains('P'));
     QVERIFY(reg.frm.cmdDuplicate->isEnabled());
     QVERIFY(reg.frm.CmdClose->isEnabled());
+}
+
+void TstRegister::userWithoutRightsRowGetsNoRights()
+{
+    TestDb t;
+    testsupport::seedCompany(t, kToday);
+    t.exec("DELETE FROM auserrights");
+    testsupport::addVoucher(t, 1, 1, "JV1", kToday, 1, 1, 0, 1);
+    // Rights of an earlier run of the component in the same process.
+    GStrUserRights = "NEDUP";
+    Register reg(t);
+    QCOMPARE(reg.frm.Row(), 1);
+    QVERIFY(GStrUserRights.isEmpty());
+    for (QPushButton* b : {reg.frm.cmdNew, reg.frm.CmdEdit, reg.frm.CmdDelete, reg.frm.cmdUpdate, reg.frm.cmdpreview})
+        QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+    // A click on the row changes nothing.
+    reg.frm.EnableOrDisableButtons();
+    for (QPushButton* b : {reg.frm.CmdEdit, reg.frm.CmdDelete, reg.frm.cmdUpdate, reg.frm.cmdpreview})
+        QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
 }
 
 void TstRegister::frozenVoucherCannotBeDeleted_data()
