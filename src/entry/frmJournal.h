@@ -8,6 +8,7 @@
 #include "host/clsCoreGen.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QIcon>
 #include <QSqlDatabase>
 #include <optional>
@@ -71,6 +72,9 @@ public:
     // The icon key ("up", "down" or empty) a column header of the lines
     // list shows; 1-based column.
     QString sortIconKey(int column1) const;
+    // The column-header sort icons of the lines list, by key: "up" for an
+    // ascending sort, "down" for a descending one.
+    QHash<QString, QIcon> ImgSorted;
 
     // Fills cborefno with a reference kind's documents, each once, in the
     // condition's order (and empties the lines and the remarks). The
@@ -171,8 +175,6 @@ private:
     bool m_loaded = false;
     bool blnFirstActivate = true;
     QRadioButton* optLastType = nullptr;
-    // The column-header sort icons, keys "up" and "down".
-    QIcon m_imgUp, m_imgDown;
 };
 
 } // namespace kv7jr208

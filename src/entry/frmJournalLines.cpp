@@ -78,8 +78,8 @@ void frmJournal::buildLinesList()
     lvwJournal->setColumnHidden(ColPayrollNo, true);
 
     // The sort icons: "up" ascending, "down" descending.
-    m_imgUp = style()->standardIcon(QStyle::SP_ArrowUp);
-    m_imgDown = style()->standardIcon(QStyle::SP_ArrowDown);
+    ImgSorted.insert(QStringLiteral("up"), style()->standardIcon(QStyle::SP_ArrowUp));
+    ImgSorted.insert(QStringLiteral("down"), style()->standardIcon(QStyle::SP_ArrowDown));
 
     mnuPopup = new QMenu(QStringLiteral("PopupMenu"), this);
     mnuPopup->setObjectName(QStringLiteral("mnuPopup"));
@@ -206,8 +206,9 @@ void frmJournal::lvwJournal_ColumnClick(int column)
             header->setData(c, kIconKeyRole, QString());
         }
         const bool descending = header->data(column, kIconKeyRole).toString() == QLatin1String("up");
-        header->setIcon(column, descending ? m_imgDown : m_imgUp);
-        header->setData(column, kIconKeyRole, descending ? QStringLiteral("down") : QStringLiteral("up"));
+        const QString key = descending ? QStringLiteral("down") : QStringLiteral("up");
+        header->setIcon(column, ImgSorted.value(key));
+        header->setData(column, kIconKeyRole, key);
         SortList(*lvwJournal, column + 1, descending ? 1 : 0, entry::sortKindOfColumn(column + 1));
     });
 }
@@ -303,7 +304,9 @@ void frmJournal::mnuAdd_Click()
         frmJournalDetails details(this);
         details.adocon = adocon;
         details.ClearText();
-        details.txtSlNo->setText(QStringLiteral("1"));
+        // The serial the line will be committed under: the next after the
+        // rows already there ("1" on an empty list).
+        details.txtSlNo->setText(QString::number(lineCount() + 1));
         wait.reset();
         opened = true;
         details.exec();

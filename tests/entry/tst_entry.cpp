@@ -161,11 +161,14 @@ public:
             if (!d || !d->isVisible())
                 return;
             ++opened;
+            serial = d->txtSlNo->text();
             d->cmdCancel->click();
         });
         m_timer.start(5);
     }
     int opened = 0;
+    // The serial the last editor showed.
+    QString serial;
 
 private:
     QTimer m_timer;
@@ -211,6 +214,8 @@ private slots:
     void addAndEditRefusals();
     void doubleClickAndEnterAddOrEdit_data();
     void doubleClickAndEnterAddOrEdit();
+    void addShowsTheSerialOfTheNewLine_data();
+    void addShowsTheSerialOfTheNewLine();
     void deleteAsksAndRenumbers();
     void deleteAfterSortRenumbersByValue();
     void controlAccountLineCannotBeDeleted_data();
@@ -668,6 +673,12 @@ void TstEntry::headerClicksSortAndShowTheDirection()
     QCOMPARE(e.column(0), QStringList({"3", "2", "1"}));
     QCOMPARE(e.frm.sortIconKey(4), QString("up"));
     QVERIFY(!e.frm.lvwJournal->headerItem()->icon(3).isNull());
+    // The icons are the image list's, and the two keys show different ones.
+    QCOMPARE(e.frm.lvwJournal->headerItem()->icon(3).cacheKey(), e.frm.ImgSorted.value("up").cacheKey());
+    QVERIFY(e.frm.ImgSorted.value("up").cacheKey() != e.frm.ImgSorted.value("down").cacheKey());
+    e.clickHeader(3);
+    QCOMPARE(e.frm.lvwJournal->headerItem()->icon(3).cacheKey(), e.frm.ImgSorted.value("down").cacheKey());
+    e.clickHeader(3);
 
     // Another column takes the icon; account heads sort as text.
     e.clickHeader(1);
@@ -828,6 +839,31 @@ void TstEntry::doubleClickAndEnterAddOrEdit()
     QCOMPARE(GBlnLineEdit, edit);
     QCOMPARE(GBlnLineAdd, !edit);
     QVERIFY(e.frm.isVisible());
+}
+
+void TstEntry::addShowsTheSerialOfTheNewLine_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("serial");
+    QTest::newRow("empty list") << 0 << "1";
+    QTest::newRow("three lines") << 3 << "4";
+}
+
+// The editor opened by Add shows the serial the committed line will get.
+void TstEntry::addShowsTheSerialOfTheNewLine()
+{
+    QFETCH(int, rows);
+    QFETCH(QString, serial);
+    login(1);
+    Entry e;
+    const QStringList heads{"Rent", "Salaries", "Sales"};
+    for (int i = 1; i <= rows; ++i)
+        e.frm.addLine(debitLine(QString::number(i), heads[i - 1], "1.00", QString::number(100 + i)));
+    EditorCloser editor;
+    e.frm.mnuAdd->trigger();
+    QCOMPARE(editor.opened, 1);
+    QCOMPARE(editor.serial, serial);
+    QCOMPARE(e.frm.lineCount(), rows);
 }
 
 void TstEntry::deleteAsksAndRenumbers()
