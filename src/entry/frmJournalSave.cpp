@@ -262,17 +262,26 @@ void frmJournal::cmdOK_Click()
             l.payrollLinkId = store::leadingNumber(row.payrollNo);
             v.lines.push_back(l);
         }
-        // With automatic confirmation every saved voucher is confirmed.
+        // With automatic confirmation every saved voucher is confirmed. The
+        // box shows it for the audit record; a save that fails puts the box
+        // back as the user left it.
+        const Qt::CheckState confirmedBefore = chkConfirmed->checkState();
         objDb.strTableName = QStringLiteral("apackagesettings");
         if (sql::flag(objDb.fnreturnfield(QStringLiteral("AutoConfirmAccTrans"))))
             chkConfirmed->setCheckState(Qt::Checked);
         v.confirmed = chkConfirmed->checkState() == Qt::Checked;
 
         const QString flag = GStrMasterNewEditFlag;
-        const store::Saved saved = store::save(adocon, v, [&](const store::Saved& s) {
-            if (GObjAuditTrail)
-                GObjAuditTrail->SaveUserAuditingInfo(int(s.id), s.number, true, flag, this);
-        });
+        store::Saved saved;
+        try {
+            saved = store::save(adocon, v, [&](const store::Saved& s) {
+                if (GObjAuditTrail)
+                    GObjAuditTrail->SaveUserAuditingInfo(int(s.id), s.number, true, flag, this);
+            });
+        } catch (...) {
+            chkConfirmed->setCheckState(confirmedBefore);
+            throw;
+        }
         if (isNew) {
             strJournalNo = saved.number;
             txtJournalNo->setText(saved.number);

@@ -961,7 +961,8 @@ void TstSave::saveIsReachedByCtrlSAndTheCloseQuestion()
 
 void TstSave::failedWritingKeepsTheWindowAndItsContent()
 {
-    Window w;
+    // Automatic confirmation on: the failed save must not leave the box ticked.
+    Window w("N", [](TestDb& t) { t.exec("UPDATE apackagesettings SET AutoConfirmAccTrans = 1"); });
     static clsAuditTrail audit;
     int company = 1, user = 1, dept = 1;
     audit.OpenObject(w.t.db, company, user, dept, 5004, QDateTime::currentDateTime());
@@ -971,9 +972,11 @@ void TstSave::failedWritingKeepsTheWindowAndItsContent()
     w.open();
     w.frm.txtRemarks->setText("June");
     w.addBalancedLines();
+    const Qt::CheckState confirmed = w.frm.chkConfirmed->checkState();
     auto report = testsupport::answerMessageBox(QMessageBox::Ok);
     w.frm.cmdOK->click();
     QTRY_VERIFY(report->seen);
+    QCOMPARE(w.frm.chkConfirmed->checkState(), confirmed);
     QVERIFY(report->text.contains("cmdOk_Click"));
     QCOMPARE(w.headers(), 0);
     QCOMPARE(count(w.t, "SELECT count(*) FROM JournalTransDetails"), 0);
