@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -1007,6 +1008,19 @@ bool frmJournalDetails::eventFilter(QObject* o, QEvent* e)
 
     if (type == QEvent::FocusIn && (o == txtAmount || o == txtDescription || o == txtBalance)) {
         static_cast<QLineEdit*>(o)->selectAll();
+        // A click that brings the focus places the cursor after this; the
+        // text is selected again when the button comes up.
+        m_selectOnRelease = static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason
+                                ? static_cast<QLineEdit*>(o)
+                                : nullptr;
+        return false;
+    }
+    if (type == QEvent::MouseButtonRelease && o == m_selectOnRelease) {
+        auto* box = static_cast<QLineEdit*>(o);
+        m_selectOnRelease = nullptr;
+        // A part the user dragged over stays selected.
+        if (!box->hasSelectedText())
+            box->selectAll();
         return false;
     }
     if (type == QEvent::FocusOut && o == txtAmount) {

@@ -154,6 +154,9 @@ private:
     // locked and the Debit/Credit frame disabled for the whole opening.
     bool m_voucherClosed = false;
     bool m_accountLocked = false;
+    // The field whose focus came with a mouse press: it selects its text
+    // when the button is released.
+    QObject* m_selectOnRelease = nullptr;
     QSize m_clientTwips;
     // Balance and account heads of the entry window's lines, kept up to
     // date by the commits, so that a commit costs the same on a long

@@ -285,6 +285,8 @@ private slots:
     void closedVoucherLocksTheLine();
     void editShowsTheLineAndSteps();
     void enterMovesOnAndAmountTakesNumbers();
+    void fieldsSelectTheirTextOnEntry_data();
+    void fieldsSelectTheirTextOnEntry();
     void entryDecidesWhetherTheLineCanBeChanged_data();
     void entryDecidesWhetherTheLineCanBeChanged();
     void closeWritesNothingBack();
@@ -864,6 +866,51 @@ void TstLines::enterMovesOnAndAmountTakesNumbers()
         QTest::keyClick(dlg.optCredit, Qt::Key_Return);
         QCOMPARE(dlg.focusWidget(), dlg.cmdOK);
         QVERIFY(dlg.isVisible());  // Enter moved on and pressed nothing
+    });
+}
+
+void TstLines::fieldsSelectTheirTextOnEntry_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("byMouse");
+    for (const char* field : {"txtAmount", "txtDescription", "txtBalance"}) {
+        QTest::newRow(qPrintable(QString(field) + ", by Tab")) << QString(field) << false;
+        QTest::newRow(qPrintable(QString(field) + ", by a click")) << QString(field) << true;
+    }
+}
+
+// Entering the amount, the description or the balance selects the whole
+// text, so that typing replaces it, whether by keyboard or by mouse.
+void TstLines::fieldsSelectTheirTextOnEntry()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, byMouse);
+    TestDb t;
+    seed(t);
+    Voucher v(t);
+    v.add("Rent", "100.00", "0.00", "101");
+    frmJournalDetails dlg(&v.entry);
+    dlg.ClearText();
+    run(dlg, [&] {
+        auto* box = dlg.findChild<QLineEdit*>(field);
+        QVERIFY(box);
+        dlg.txtDescription->setText(QStringLiteral("June rent"));
+        dlg.txtAmount->setText(QStringLiteral("12.50"));
+        QVERIFY(!box->text().isEmpty());
+        // The field before it in the tab order.
+        QWidget* before = dlg.cboAccountID;
+        if (box == dlg.txtBalance)
+            before = dlg.txtSlNo;
+        else if (box == dlg.txtAmount)
+            before = dlg.txtDescription;
+        before->setFocus();
+        QApplication::processEvents();
+        if (byMouse)
+            QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        else
+            QTest::keyClick(before == dlg.cboAccountID ? dlg.cboAccountID->lineEdit() : before, Qt::Key_Tab);
+        QCOMPARE(dlg.focusWidget(), static_cast<QWidget*>(box));
+        QCOMPARE(box->selectedText(), box->text());
     });
 }
 
