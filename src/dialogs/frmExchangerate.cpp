@@ -383,6 +383,20 @@ void frmExchangerate::txter_KeyUp(int key, Qt::KeyboardModifiers modifiers)
     blnMsgShown = false;
 }
 
+void frmExchangerate::keyPressEvent(QKeyEvent* e)
+{
+    // Enter presses the button that has the focus; there is no default
+    // button (Enter in the rate editor moves the cell).
+    if (isEnter(e->key()) && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled()) {
+            e->accept();
+            b->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(e);
+}
+
 bool frmExchangerate::eventFilter(QObject* o, QEvent* e)
 {
     if (o == mfgitem && e->type() == QEvent::FocusIn) {

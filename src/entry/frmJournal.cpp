@@ -453,6 +453,15 @@ void frmJournal::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
+    // Enter presses the button that has the focus (there is no default
+    // button: in the fields Enter moves on).
+    if (isEnter(e) && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled()) {
+            e->accept();
+            b->click();
+            return;
+        }
+    }
     QDialog::keyPressEvent(e);
 }
 

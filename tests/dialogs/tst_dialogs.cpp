@@ -240,21 +240,31 @@ void TstDialogs::okRebuildsTheListFromTheGrid_data()
 {
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("rebuilt");
-    QTest::newRow("unchanged") << kRates << kRates;
-    QTest::newRow("unknown currency dropped") << "1:2:4:3:-1:1.25:9:0.012:" << kRates;
-    QTest::newRow("base moved to the front") << "3:2:1:-0.012:1.25:1:" << kRates;
-    QTest::newRow("base rate is 1") << "1:2:-5:1.25:" << "1:2:-1:1.25:";
-    QTest::newRow("base missing from the list") << "2:-1.25:" << "1:2:-1:1.25:";
+    QTest::addColumn<bool>("byEnter");  // Enter on the focused Ok instead of a click
+    QTest::newRow("unchanged") << kRates << kRates << false;
+    QTest::newRow("unknown currency dropped") << "1:2:4:3:-1:1.25:9:0.012:" << kRates << false;
+    QTest::newRow("base moved to the front") << "3:2:1:-0.012:1.25:1:" << kRates << false;
+    QTest::newRow("base rate is 1") << "1:2:-5:1.25:" << "1:2:-1:1.25:" << false;
+    QTest::newRow("base missing from the list") << "2:-1.25:" << "1:2:-1:1.25:" << false;
+    QTest::newRow("Enter on the focused Ok") << "1:2:-5:1.25:" << "1:2:-1:1.25:" << true;
 }
 
 void TstDialogs::okRebuildsTheListFromTheGrid()
 {
     QFETCH(QString, list);
     QFETCH(QString, rebuilt);
+    QFETCH(bool, byEnter);
     GStrExchangeRates = list;
     frmExchangerate dlg;
     dlg.adoconaccounts = m_t->db;
-    const Outcome out = run(dlg, [&] { QTest::mouseClick(dlg.cmdOk, Qt::LeftButton); });
+    const Outcome out = run(dlg, [&] {
+        if (byEnter) {
+            dlg.cmdOk->setFocus();
+            QTest::keyClick(dlg.cmdOk, Qt::Key_Return);
+        } else {
+            QTest::mouseClick(dlg.cmdOk, Qt::LeftButton);
+        }
+    });
     QCOMPARE(texts(out.boxes), QStringList());
     QCOMPARE(out.result, int(QDialog::Accepted));
     QCOMPARE(GStrExchangeRates, rebuilt);
@@ -263,14 +273,15 @@ void TstDialogs::okRebuildsTheListFromTheGrid()
 
 void TstDialogs::closeLeavesBothListsUnchanged_data()
 {
-    QTest::addColumn<bool>("escape");
-    QTest::newRow("Close button") << false;
-    QTest::newRow("Esc in the rate editor") << true;
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Close button") << "click";
+    QTest::newRow("Esc in the rate editor") << "escape";
+    QTest::newRow("Enter on the focused Close button") << "enter";
 }
 
 void TstDialogs::closeLeavesBothListsUnchanged()
 {
-    QFETCH(bool, escape);
+    QFETCH(QString, way);
     frmExchangerate dlg;
     dlg.adoconaccounts = m_t->db;
     const Outcome out = run(dlg, [&] {
@@ -279,10 +290,14 @@ void TstDialogs::closeLeavesBothListsUnchanged()
         QTest::keyClick(dlg.txter, Qt::Key_Return);
         QCOMPARE(dlg.TextMatrix(2, 2), QString("80"));
         clickCell(dlg, 1, 2);
-        if (escape)
+        if (way == "escape") {
             QTest::keyClick(dlg.txter, Qt::Key_Escape);
-        else
+        } else if (way == "enter") {
+            dlg.cmdCancel->setFocus();
+            QTest::keyClick(dlg.cmdCancel, Qt::Key_Return);
+        } else {
             QTest::mouseClick(dlg.cmdCancel, Qt::LeftButton);
+        }
         QVERIFY(!dlg.isVisible());
     });
     QCOMPARE(texts(out.boxes), QStringList());

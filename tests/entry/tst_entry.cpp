@@ -198,6 +198,8 @@ private slots:
     void existingVoucherKeepsItsTypeButJournalClearsLines();
     void enterMovesToTheNextField_data();
     void enterMovesToTheNextField();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
     void f9OpensTheRatesReadOnlyWhenLocked_data();
     void f9OpensTheRatesReadOnlyWhenLocked();
     void closeAsksToSaveOnlyAChangedVoucher_data();
@@ -521,6 +523,36 @@ void TstEntry::enterMovesToTheNextField()
     QTest::keyClick(before, Qt::Key_Return);
     QCOMPARE(e.frm.focusWidget() != before, moves);
     QVERIFY(e.frm.isVisible());
+}
+
+void TstEntry::enterPressesTheFocusedButton_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("stillOpen");
+    QTest::newRow("Close closes an untouched voucher") << "cmdCancel" << QStringList() << false;
+    // Ok runs the save, whose checks refuse a voucher without remarks.
+    QTest::newRow("Ok runs the save") << "cmdOK" << QStringList{"Remarks not entered"} << true;
+}
+
+void TstEntry::enterPressesTheFocusedButton()
+{
+    QFETCH(QString, button);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, stillOpen);
+    login(1);
+    Entry e;
+    auto* b = e.frm.findChild<QPushButton*>(button);
+    QVERIFY(b);
+    b->setFocus();
+    QCOMPARE(e.frm.focusWidget(), static_cast<QWidget*>(b));
+    testsupport::BoxAnswerer boxes(QMessageBox::Ok);
+    QTest::keyClick(b, Qt::Key_Return);
+    QStringList shown;
+    for (const auto& box : boxes.boxes())
+        shown << box.text;
+    QCOMPARE(shown, messages);
+    QCOMPARE(e.frm.isVisible(), stillOpen);
 }
 
 void TstEntry::f9OpensTheRatesReadOnlyWhenLocked_data()
