@@ -954,7 +954,7 @@ void frmJournalDetails::keyPressEvent(QKeyEvent* e)
 {
     // Enter presses the focused button and nothing else: the window has no
     // default button.
-    if (isEnter(e) && e->modifiers() == Qt::NoModifier) {
+    if (isEnter(e) && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled())
             b->click();
         return;

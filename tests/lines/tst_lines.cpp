@@ -1103,7 +1103,9 @@ void TstLines::commitAddsLinesAndClearsForTheNext()
 
         // A credit line that tallies the voucher.
         typeLine(dlg, QStringLiteral("Sales"), QString(), QStringLiteral("112.50"), /*credit*/ true);
-        clickOk(dlg);
+        // The keypad's Enter on OK, as the main Enter does.
+        dlg.cmdOK->setFocus();
+        QTest::keyClick(dlg.cmdOK, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(v.lines().value(2), (QStringList{"3", "Sales", "Sales", "0.00", "112.50", "103", "0"}));
         QCOMPARE(dlg.lblBalance->text(), QString("Balance :"));
         QCOMPARE(dlg.txtBalance->text(), QString("0.00"));
