@@ -429,7 +429,11 @@ bool frmJournal::Form_QueryUnload()
                     allow = false;
             }
         }
-        blnDetails = false;
+        // The mark of committed lines goes with the window: while the
+        // window stays open (Cancel, or a save that was refused) the lines
+        // are still unsaved and the next close must ask again.
+        if (allow)
+            blnDetails = false;
     });
     return allow;
 }

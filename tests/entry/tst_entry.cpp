@@ -601,6 +601,10 @@ void TstEntry::closeAsksToSaveOnlyAChangedVoucher_data()
     // Yes runs the save; while OK stays enabled the window stays open.
     QTest::newRow("remarks, Yes stays while unsaved") << "remarks" << "box" << yes << true << true;
     QTest::newRow("line committed, No closes") << "line" << "button" << no << true << false;
+    // A question that leaves the window open keeps the committed lines'
+    // mark, so that the next close asks again.
+    QTest::newRow("line committed, Cancel stays") << "line" << "box" << cancel << true << true;
+    QTest::newRow("line committed, Yes stays while unsaved") << "line" << "button" << yes << true << true;
     QTest::newRow("locked voucher asks nothing") << "locked" << "box" << cancel << false << false;
     QTest::newRow("escape does not close") << "remarks" << "escape" << cancel << false << true;
 }
@@ -622,31 +626,46 @@ void TstEntry::closeAsksToSaveOnlyAChangedVoucher()
     if (change == "locked")
         f.cmdOK->setEnabled(false);
 
-    testsupport::BoxAnswerer boxes(static_cast<QMessageBox::StandardButton>(answer));
-    if (way == "box")
-        f.close();
-    else if (way == "button")
-        QTest::mouseClick(f.cmdCancel, Qt::LeftButton);
-    else
-        QTest::keyClick(f.txtRemarks, Qt::Key_Escape);
+    QList<testsupport::SeenBox> seen;
+    {
+        testsupport::BoxAnswerer boxes(static_cast<QMessageBox::StandardButton>(answer));
+        if (way == "box")
+            f.close();
+        else if (way == "button")
+            QTest::mouseClick(f.cmdCancel, Qt::LeftButton);
+        else
+            QTest::keyClick(f.txtRemarks, Qt::Key_Escape);
+        seen = boxes.boxes();
+    }
 
     // Yes runs the save, whose checks refuse this voucher (it has no
-    // lines) with a second box.
+    // lines, or no remarks) with a second box.
     const bool refused = asked && answer == QMessageBox::Yes;
-    QCOMPARE(boxes.boxes().size(), asked ? (refused ? 2 : 1) : 0);
+    QCOMPARE(seen.size(), asked ? (refused ? 2 : 1) : 0);
     if (refused)
-        QCOMPARE(boxes.boxes().at(1).text, QString("Journal details not entered"));
+        QCOMPARE(seen.at(1).text,
+                 QString(change == "line" ? "Remarks not entered" : "Journal details not entered"));
     if (asked) {
-        const auto box = boxes.boxes().first();
+        const auto box = seen.first();
         QCOMPARE(box.text, QString("Save Changes?"));
         QCOMPARE(box.icon, QMessageBox::Question);
         QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         // Enter on the question saves: Yes is the default whatever the
         // platform's button order.
         QCOMPARE(box.defaultButton, QMessageBox::Yes);
-        QVERIFY(!f.blnDetails);
+        // Cleared once the window closes; kept while it stays open.
+        QCOMPARE(f.blnDetails, change == "line" && stillOpen);
     }
     QCOMPARE(f.isVisible(), stillOpen);
+    if (!stillOpen)
+        return;
+    // The change is still there: closing again asks again, and No closes.
+    testsupport::BoxAnswerer again(QMessageBox::No);
+    f.close();
+    QCOMPARE(again.boxes().size(), 1);
+    QCOMPARE(again.boxes().first().text, QString("Save Changes?"));
+    QVERIFY(!f.isVisible());
+    QVERIFY(!f.blnDetails);
 }
 
 // ---------------------------------------------------------------- lines list
