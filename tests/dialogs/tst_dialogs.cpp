@@ -184,6 +184,16 @@ void TstDialogs::gridShowsTheOtherCurrencies()
         QVERIFY(dlg.mfgitem->isColumnHidden(3));
         QVERIFY(!dlg.mfgitem->isColumnHidden(2));
         QVERIFY(!dlg.txter->isVisible());
+        // Widths and alignments of the columns; the id column stays hidden.
+        QCOMPARE(dlg.mfgitem->columnWidth(0), Twips(625));
+        QCOMPARE(dlg.mfgitem->columnWidth(1), Twips(2500));
+        QCOMPARE(dlg.mfgitem->columnWidth(2), Twips(1250));
+        const auto align = [&](int col) {
+            return Qt::Alignment(dlg.mfgitem->item(0, col)->textAlignment()) & Qt::AlignHorizontal_Mask;
+        };
+        QCOMPARE(align(0), Qt::Alignment(Qt::AlignRight));
+        QCOMPARE(align(1), Qt::Alignment(Qt::AlignLeft));
+        QCOMPARE(align(2), Qt::Alignment(Qt::AlignRight));
 
         // Clicking a rate opens the editor over it, holding the rate.
         clickCell(dlg, 1, 2);
