@@ -417,7 +417,10 @@ void frmJournalDetails::Enableds()
 void frmJournalDetails::LoadData()
 {
     Trap(kWindow, QStringLiteral("LoadData"), [&] {
-        if (GStrMasterNewEditFlag == QLatin1String("E") && !registerVoucherId().isEmpty()
+        // A voucher from the register opens on its selected line, unless the
+        // editor was opened to add one: that starts empty, on the next
+        // serial, as on a new voucher.
+        if (GStrMasterNewEditFlag == QLatin1String("E") && !registerVoucherId().isEmpty() && !GBlnLineAdd
             && m_entry->lineCount() > 0) {
             for (QPushButton* b : {cmdFirst, cmdPrevious, cmdNext, cmdLast})
                 b->setEnabled(true);

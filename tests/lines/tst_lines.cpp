@@ -284,6 +284,7 @@ private slots:
     void closedVoucherLocksTheLine_data();
     void closedVoucherLocksTheLine();
     void editShowsTheLineAndSteps();
+    void addingToARegisterVoucherStartsEmpty();
     void enterMovesOnAndAmountTakesNumbers();
     void fieldsSelectTheirTextOnEntry_data();
     void fieldsSelectTheirTextOnEntry();
@@ -785,6 +786,46 @@ void TstLines::closedVoucherLocksTheLine()
         dlg.txtAmount->setCursorPosition(dlg.txtAmount->text().size());
         QTest::keyClick(dlg.txtAmount, Qt::Key_Backspace);
         QCOMPARE(dlg.txtAmount->text(), QString(closed ? "100.00" : "100.0"));
+    });
+}
+
+// Add on a voucher the register opened for editing: the editor starts on
+// an empty line with the next serial, not on the selected row's values, and
+// the commit appends the line.
+void TstLines::addingToARegisterVoucherStartsEmpty()
+{
+    TestDb t;
+    seed(t);
+    testsupport::addVoucher(t, 1, 5, "JV5", kToday);
+    GStrMasterNewEditFlag = QStringLiteral("E");
+    Voucher v(t, /*loadRegister*/ true);
+    QCOMPARE(v.reg.TextMatrix(v.reg.Row(), 0), QString("5"));
+    v.add("Rent", "100.00", "0.00", "101");
+    v.add("Sales", "0.00", "100.00", "103");
+    v.entry.selectLine(2);
+    GBlnLineAdd = true;
+    GBlnLineEdit = false;
+    GBlnEntryEditable = true;
+    frmJournalDetails dlg(&v.entry);
+    dlg.ClearText();
+    dlg.txtSlNo->setText(QStringLiteral("3"));
+    run(dlg, [&] {
+        QCOMPARE(dlg.txtSlNo->text(), QString("3"));
+        QCOMPARE(dlg.cboAccountID->currentIndex(), -1);
+        QCOMPARE(dlg.txtDescription->text(), QString());
+        QCOMPARE(dlg.txtAmount->text(), QString("0.00"));
+        QVERIFY(dlg.optDebit->isChecked());
+        QVERIFY(dlg.cmdOK->isEnabled());
+        QVERIFY(GBlnLineAdd && !GBlnLineEdit);
+        // The selected row is left as it was.
+        QCOMPARE(v.entry.selectedLine(), 2);
+        QVERIFY(v.entry.lvwJournal->topLevelItem(1)->data(0, frmJournalDetails::LineTagRole).isNull());
+
+        typeLine(dlg, QStringLiteral("Salaries"), QString(), QStringLiteral("5"));
+        clickOk(dlg);
+        QCOMPARE(v.lines().size(), 3);
+        QCOMPARE(v.lines().value(2), (QStringList{"3", "Salaries", "Salaries", "5.00", "0.00", "102", "0"}));
+        QCOMPARE(v.lines().value(1), (QStringList{"2", "Sales", "Sales line", "0.00", "100.00", "103", "0"}));
     });
 }
 
