@@ -353,9 +353,12 @@ void frmJournal::typeOption_Click(QRadioButton* option)
                 removeAllLines();
             return;
         }
+        // The option already chosen changes nothing, with or without lines:
+        // a second click must not empty the remarks, the chosen document or
+        // the date typed since.
+        if (option == optLastType)
+            return;
         if (lineCount() > 0) {
-            if (option == optLastType)
-                return;
             const auto answer = MsgBox(QStringLiteral("Previously entered data will lose.") + QStringLiteral("\r\n")
                                            + QStringLiteral("Do you want to continue?"),
                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Information,

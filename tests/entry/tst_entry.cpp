@@ -195,6 +195,8 @@ private slots:
     void typeOptionsListTheDepartmentsDocuments_data();
     void typeOptionsListTheDepartmentsDocuments();
     void changingTypeWithLinesAsksFirst();
+    void clickingTheChosenTypeAgainKeepsTheEntries_data();
+    void clickingTheChosenTypeAgainKeepsTheEntries();
     void existingVoucherKeepsItsTypeButJournalClearsLines();
     void enterMovesToTheNextField_data();
     void enterMovesToTheNextField();
@@ -422,6 +424,37 @@ void TstEntry::typeOptionsListTheDepartmentsDocuments()
     QVERIFY(e.frm.cborefno->isEnabled());
     QVERIFY(e.frm.cmdreport->isEnabled());
     QCOMPARE(e.frm.txtRemarks->text(), QString());
+}
+
+void TstEntry::clickingTheChosenTypeAgainKeepsTheEntries_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("a reference kind") << "optPayments";
+    QTest::newRow("general") << "optgeneral";
+}
+
+// A second click on the option already chosen, on a voucher without lines,
+// changes nothing: the remarks typed and the list of documents stay.
+void TstEntry::clickingTheChosenTypeAgainKeepsTheEntries()
+{
+    QFETCH(QString, option);
+    login(1);
+    Entry e;
+    QRadioButton* chosen = e.option(option);
+    if (!chosen->isChecked())
+        QTest::mouseClick(chosen, Qt::LeftButton);
+    const QStringList documents = e.refNumbers();
+    const QDate date = kToday.addDays(-2);
+    e.frm.dtpJournalDate->setDate(date);
+    QTest::keyClicks(e.frm.txtRemarks, "typed after the choice");
+    testsupport::BoxAnswerer none(QMessageBox::Yes);
+    QTest::mouseClick(chosen, Qt::LeftButton);
+    QVERIFY(none.boxes().isEmpty());
+    QVERIFY(chosen->isChecked());
+    QCOMPARE(e.frm.txtRemarks->text(), QString("typed after the choice"));
+    QCOMPARE(e.refNumbers(), documents);
+    QCOMPARE(e.frm.cborefno->isEnabled(), option != "optgeneral");
+    QCOMPARE(e.frm.dtpJournalDate->date(), date);
 }
 
 void TstEntry::changingTypeWithLinesAsksFirst()
