@@ -20,6 +20,7 @@
 #include "register/FrmMaster.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -1086,6 +1087,11 @@ void TstSave::newVoucherFromTheRegisterThroughTheLineEditor()
     QCOMPARE(reg.TextMatrix(reg.Rows() - 1, 0), QString("2"));
     QCOMPARE(reg.TextMatrix(reg.Rows() - 1, 1), QString("HO/42"));
     QCOMPARE(reg.Row(), reg.Rows() - 1);
+    // A picture of the register with the new row, to look at.
+    if (!qEnvironmentVariableIsEmpty("JOURNAL_SHOTS")) {
+        QDir().mkpath("/tmp/shots");
+        QVERIFY(reg.grab().save("/tmp/shots/register-after-save.png"));
+    }
 }
 
 // ---------------------------------------------------------------- many users
