@@ -34,13 +34,11 @@ void FrmMaster::cmdNew_Click()
     });
 }
 
-// The commands below open the entry window for an existing voucher, cancel
-// a voucher or its posting and preview it; they are added with those
-// windows.
+// The commands below open the entry window for an existing voucher and
+// cancel a voucher or its posting; they are added with those windows.
 void FrmMaster::CmdEdit_Click() {}
 void FrmMaster::CmdDelete_Click() {}
 void FrmMaster::cmdDuplicate_Click() {}
 void FrmMaster::cmdUpdate_Click() {}
-void FrmMaster::cmdpreview_Click() {}
 
 } // namespace kv7jr208
