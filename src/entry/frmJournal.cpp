@@ -196,6 +196,7 @@ void frmJournal::buildWindow()
     // The lines of a chosen document are taken over (cborefno) and the
     // document is printed (cmdreport) by the reference import and printing,
     // which are connected where they are written.
+    connect(cmdreport, &QPushButton::clicked, this, [this] { cmdreport_Click(); });
 
     // Enter in these fields moves on as Tab would.
     for (QWidget* w : std::initializer_list<QWidget*>{cbodepartment, txtRemarks, optgeneral, optJournal,

@@ -6,11 +6,13 @@
 #include "component/basJournal.h"
 #include "host/clsCoreDb.h"
 #include "host/clsCoreGen.h"
+#include "report/ReportEngine.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QIcon>
 #include <QSqlDatabase>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -81,6 +83,17 @@ public:
     // condition's values are bound from binds.
     void PopulateCombo(const QString& idColumn, const QString& descColumn, const QString& viewName,
                        const QString& condition, const QVariantList& binds);
+
+    // Prints the chosen reference document (cmdreport, frmJournalReport.cpp):
+    // a preview of the journal, receipt, payment or bill through the report
+    // engine, of the service invoice through the report control crptreport.
+    void cmdreport_Click();
+    // The window's report control (the service invoice preview).
+    report::ReportControl crptreport;
+    // The report engine's objects of the last preview: kept so that the
+    // preview window stays open; the next preview replaces them.
+    std::shared_ptr<report::Application> crApplication;
+    std::shared_ptr<report::Report> crReport;
 
     // The lines list's commands.
     void mnuAdd_Click();
@@ -171,6 +184,10 @@ private:
     void updateMenuItems();
     void setLineTexts(QTreeWidgetItem* item, const Line& line);
     void sortingOff();
+
+    // Shows a report of the reports folder with the company and the
+    // reference id as its parameters 1 and 2, under title.
+    void PreviewReport(const QString& reportFile, int companyId, double referenceId, const QString& title);
 
     bool m_loaded = false;
     bool blnFirstActivate = true;

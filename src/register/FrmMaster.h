@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QSqlDatabase>
 #include <QVector>
+#include <memory>
 
 class QCheckBox;
 class QSqlRecord;
@@ -24,6 +25,11 @@ class QTableView;
 class QSqlQuery;
 
 namespace kv7jr208 {
+
+namespace report {
+class Application;
+class Report;
+} // namespace report
 
 class FrmMaster : public QDialog {
     Q_OBJECT
@@ -81,6 +87,11 @@ public:
     void cmdUpdate_Click();
     void cmdpreview_Click();
     void CmdClose_Click();
+
+    // The report engine's objects of the last preview: kept so that the
+    // preview window stays open; the next preview replaces them.
+    std::shared_ptr<report::Application> crApplication;
+    std::shared_ptr<report::Report> crReport;
 
     // Controls, named as the window's model names them.
     QPushButton* cmdDuplicate;
