@@ -430,6 +430,8 @@ QString ReportFile::render(const QSqlDatabase& db, const QVariantList& values) c
     {
         ReadOnlyGuard readOnly(db);
         for (const ReportQuery& q : queries) {
+            // Checked again here: a report may have been put together in code.
+            checkReadOnlyQuery(q.sql, name);
             QStringList names;
             const QString text = positional(q.sql, names);
             QVariantList binds;

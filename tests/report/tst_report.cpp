@@ -147,6 +147,7 @@ private slots:
     void readOnlyCheckOfQueries_data();
     void readOnlyCheckOfQueries();
     void templateEscapesSumsAndSections();
+    void queriesRunWithBoundValuesOnly();
     void selectionFormulaBecomesParameters_data();
     void selectionFormulaBecomesParameters();
     void reportWritesPdf();
@@ -377,6 +378,27 @@ void TstReport::templateEscapesSumsAndSections()
         }
         QVERIFY2(thrown, bad);
     }
+}
+
+void TstReport::queriesRunWithBoundValuesOnly()
+{
+    TestDb t;
+    testsupport::seedCompany(t, kToday);
+    addVoucherWithLines(t);
+    report::ReportFile f;
+    f.path = "code.rpt";
+    f.parameters = {{"No", "text"}};
+    f.queries = {{"q", "SELECT JournalNo AS a FROM JournalTransHeader WHERE JournalNo = :No OR JournalNo = :No", {}}};
+    f.templ = "{{count:q}}";
+    QCOMPARE(f.render(t.db, {"JV/7"}), QString("1"));
+    // A value is a value, never SQL.
+    QCOMPARE(f.render(t.db, {"x' OR '1'='1"}), QString("0"));
+    // A missing value is an error, not a query for null.
+    QVERIFY_THROWS_EXCEPTION(JournalError, f.render(t.db, {}));
+    // A report put together in code is held to the same rule as a file.
+    f.queries[0].sql = "DELETE FROM JournalTransDetails";
+    QVERIFY_THROWS_EXCEPTION(JournalError, f.render(t.db, {"JV/7"}));
+    QCOMPARE(t.value("SELECT COUNT(*) FROM JournalTransDetails").toInt(), 3);
 }
 
 void TstReport::selectionFormulaBecomesParameters_data()
