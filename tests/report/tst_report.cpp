@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -589,6 +590,19 @@ void TstReport::referenceDocumentPreviews()
     }
     for (const QString& s : shown)
         QVERIFY2(r.text.contains(s), qPrintable(s + " in\n" + r.text));
+    if (!qEnvironmentVariableIsEmpty("JOURNAL_SHOTS")) {
+        QTextDocument doc;
+        doc.setHtml(r.html);
+        doc.setTextWidth(760);
+        QImage img(800, int(doc.size().height()) + 40, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.translate(20, 20);
+        doc.drawContents(&p);
+        p.end();
+        QDir().mkpath("/tmp/shots");
+        QVERIFY(img.save("/tmp/shots/preview-" + option + ".png"));
+    }
     // The other document of the same kind is not on it.
     if (option == "optPayments")
         QVERIFY(!r.text.contains("PV-1"));
