@@ -26,6 +26,7 @@ class QSqlQuery;
 
 namespace kv7jr208 {
 
+class frmJournal;
 namespace report {
 class Application;
 class Report;
@@ -87,6 +88,15 @@ public:
     void cmdUpdate_Click();
     void cmdpreview_Click();
     void CmdClose_Click();
+
+    // True when an uncancelled journal was raised against the selected
+    // voucher; the refusal of an edit (1) or a delete (2) is then shown.
+    bool fnCheckEditDelete(int bytEditDeleteFlag);
+    // The id of the current row's voucher; 0 on the empty row.
+    qint64 selectedVoucherId() const;
+    // Fills the entry window's lines with a stored voucher's lines,
+    // numbered 1 to n in their stored order (Edit and Duplicate).
+    void loadVoucherLines(frmJournal& entry, qint64 voucherId);
 
     // The report engine's objects of the last preview: kept so that the
     // preview window stays open; the next preview replaces them.
