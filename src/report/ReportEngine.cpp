@@ -147,7 +147,8 @@ private:
 
 LogOn LogOn::fromSettings()
 {
-    QSettings s;
+    QSettings s(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("kv7jr208"),
+                QStringLiteral("kv7jr208"));
     s.beginGroup(QStringLiteral("ReportLogOn"));
     LogOn l;
     l.dll = s.value(QStringLiteral("Dll"), QStringLiteral("pdsodbc.dll")).toString();

@@ -31,9 +31,10 @@ class QTextDocument;
 
 namespace kv7jr208::report {
 
-// Log-on values of the report engine. Read from the program's settings
-// (group "ReportLogOn": Dll, Server, Database, User, Password); a value not
-// set there has the module's default.
+// Log-on values of the report engine. Read from the module's settings, an
+// ini file (QSettings IniFormat, UserScope, "kv7jr208"/"kv7jr208"), group
+// "ReportLogOn": Dll, Server, Database, User, Password; a value not set
+// there has the module's default.
 struct LogOn {
     QString dll;
     QString server;

@@ -230,7 +230,7 @@ void TstReport::logOnValuesComeFromSettings()
     Register reg(t);
     reg.frm.setRow(reg.rowOf("JV/7"));
     {
-        QSettings s;
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, "kv7jr208", "kv7jr208");
         s.remove("ReportLogOn");
     }
     const report::LogOn defaults = report::LogOn::fromSettings();
@@ -240,7 +240,7 @@ void TstReport::logOnValuesComeFromSettings()
     QCOMPARE(defaults.user, QString("admin"));
     QVERIFY(!defaults.password.isEmpty());
     {
-        QSettings s;
+        QSettings s(QSettings::IniFormat, QSettings::UserScope, "kv7jr208", "kv7jr208");
         s.setValue("ReportLogOn/Server", "reports-host");
         s.setValue("ReportLogOn/Password", "s3cret-value");
     }
@@ -252,7 +252,7 @@ void TstReport::logOnValuesComeFromSettings()
     // The password reaches no text the preview keeps or shows.
     QVERIFY(!previews.seen[0].html.contains("s3cret-value"));
     QVERIFY(!previews.seen[0].text.contains(defaults.password));
-    QSettings().remove("ReportLogOn");
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "kv7jr208", "kv7jr208").remove("ReportLogOn");
 }
 
 void TstReport::brokenReportIsReportedThroughTheTrap_data()
