@@ -147,6 +147,7 @@ void FrmMaster::buildWindow()
     connect(cmdDuplicate, &QPushButton::clicked, this, [this] { cmdDuplicate_Click(); });
     connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });
     connect(cmdpreview, &QPushButton::clicked, this, [this] { cmdpreview_Click(); });
+    connectSearch();
 
     connect(GrdMaster, &QTableView::clicked, this, [this] {
         Trap(kWindow, QStringLiteral("GrdMaster_Click "), [&] {

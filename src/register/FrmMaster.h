@@ -89,6 +89,21 @@ public:
     void cmdpreview_Click();
     void CmdClose_Click();
 
+    // Search and sort of the Browse frame. Keys are Qt key codes.
+    void txtsearch_KeyUp(int key);
+    // Selects the first row, in the text order of the search column, whose
+    // value begins with the search text (letter case ignored).
+    void SearchTheWordInGrid();
+    // Reloads the grid from the database: the search column's condition
+    // over the whole financial year, or the date window for an empty text.
+    void SearchTheWordFromTable();
+    void cboColNames_Click();
+    void cboColNames_KeyUp(int key);
+    void cboSearch_KeyPress(int key);
+    void cboSearch_KeyUp(int key);
+    void optAscend_Click();
+    void optDescend_Click();
+
     // True when an uncancelled journal was raised against the selected
     // voucher; the refusal of an edit (1) or a delete (2) is then shown.
     bool fnCheckEditDelete(int bytEditDeleteFlag);
@@ -132,6 +147,8 @@ protected:
 
 private:
     void buildWindow();
+    // The Browse frame's handlers and keys (FrmMasterSearch.cpp).
+    void connectSearch();
     void Form_Activate();
     void spreadSpareWidth();
     int firstShownColumn() const;

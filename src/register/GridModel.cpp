@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace kv7jr208 {
 
@@ -47,6 +48,7 @@ void GridModel::beginFill(int columns)
 {
     beginResetModel();
     m_filling = true;
+    m_sortedColumn = -1;
     m_cols = std::max(0, columns);
     m_rows = 0;
     m_cells.clear();
@@ -80,6 +82,7 @@ QString GridModel::intern(int column, const QString& s)
 
 void GridModel::appendRowDuringFill(const QStringList& cells)
 {
+    m_sortedColumn = -1;
     for (int c = 0; c < m_cols; ++c)
         m_cells.append(c < cells.size() ? intern(c, cells[c]) : QString());
     m_colors.resize(m_cells.size());
@@ -97,6 +100,7 @@ void GridModel::endFill()
 void GridModel::appendRow(const QStringList& cells)
 {
     beginInsertRows(QModelIndex(), m_rows, m_rows);
+    m_sortedColumn = -1;
     for (int c = 0; c < m_cols; ++c)
         m_cells.append(c < cells.size() ? cells[c] : QString());
     m_colors.resize(m_cells.size());
@@ -109,6 +113,7 @@ void GridModel::setColumnCount(int columns)
     if (columns == m_cols || columns < 0)
         return;
     beginResetModel();
+    m_sortedColumn = -1;
     QVector<QString> cells(qsizetype(m_rows) * columns);
     QVector<quint8> colors(cells.size());
     for (int r = 0; r < m_rows; ++r)
@@ -138,6 +143,7 @@ void GridModel::setText(int row, int column, const QString& value)
     if (row < 0 || row >= m_rows || column < 0 || column >= m_cols)
         return;
     m_cells[qsizetype(row) * m_cols + column] = value;
+    m_sortedColumn = -1;
     if (!m_filling)
         emit dataChanged(index(row, column), index(row, column));
 }
@@ -232,42 +238,81 @@ double GridModel::leadingNumber(const QString& s)
     return t.left(end).toDouble();
 }
 
+namespace {
+// The number a cell reads as (ok false when it is none). Whole numbers of up
+// to 15 digits, the ids and most numbers of the register, are read here
+// directly; anything else goes through the full conversion.
+double numberOf(const QString& cell, bool& ok)
+{
+    const QStringView t = QStringView(cell).trimmed();
+    const qsizetype n = t.size();
+    if (n > 0 && n <= 15) {
+        qsizetype i = (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) ? 1 : 0;
+        if (i < n) {
+            double v = 0;
+            for (qsizetype k = i; k < n; ++k) {
+                const char16_t ch = t[k].unicode();
+                if (ch < u'0' || ch > u'9') {
+                    i = -1;
+                    break;
+                }
+                v = v * 10 + (ch - u'0');
+            }
+            if (i >= 0) {
+                ok = true;
+                return t[0] == QLatin1Char('-') ? -v : v;
+            }
+        }
+    }
+    return t.toDouble(&ok);
+}
+} // namespace
+
 void GridModel::sortRows(int column, SortKind kind)
 {
     if (column < 0 || column >= m_cols || m_rows < 2)
         return;
+    if (column == m_sortedColumn && kind == m_sortedKind)
+        return;  // a stable sort of rows already in this order keeps them as they are
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
 
+    // The sort runs on compact keys (the column's texts as views, numbers
+    // read once) held next to their row numbers, not on the rows.
     QVector<int> order(m_rows);
-    std::iota(order.begin(), order.end(), 0);
     const bool numeric = kind == SortKind::NumericAscending || kind == SortKind::NumericDescending;
     const bool descending = kind == SortKind::NumericDescending || kind == SortKind::TextDescending;
+    const auto textLess = [descending](QStringView a, QStringView b) {
+        const int c = a.compare(b, Qt::CaseSensitive);
+        return descending ? c > 0 : c < 0;
+    };
     if (numeric) {
-        struct Key { bool isNum; double num; };
-        QVector<Key> keys(m_rows);
+        struct Key { double num; QStringView text; int row; bool isNum; };
+        std::vector<Key> keys(static_cast<size_t>(m_rows));
         for (int r = 0; r < m_rows; ++r) {
+            const QString& cell = m_cells[qsizetype(r) * m_cols + column];
             bool ok = false;
-            const double v = m_cells[qsizetype(r) * m_cols + column].trimmed().toDouble(&ok);
-            keys[r] = {ok, ok ? v : 0.0};
+            const double v = numberOf(cell, ok);
+            keys[size_t(r)] = {ok ? v : 0.0, cell, r, ok};
         }
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const Key& ka = keys[a];
-            const Key& kb = keys[b];
+        std::stable_sort(keys.begin(), keys.end(), [&](const Key& ka, const Key& kb) {
             if (ka.isNum != kb.isNum)
                 return ka.isNum;  // numbers first, either direction
             if (ka.isNum)
                 return descending ? ka.num > kb.num : ka.num < kb.num;
-            const int c = QString::compare(m_cells[qsizetype(a) * m_cols + column],
-                                           m_cells[qsizetype(b) * m_cols + column], Qt::CaseSensitive);
-            return descending ? c > 0 : c < 0;
+            return textLess(ka.text, kb.text);
         });
+        for (int i = 0; i < m_rows; ++i)
+            order[i] = keys[size_t(i)].row;
     } else {
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const int c = QString::compare(m_cells[qsizetype(a) * m_cols + column],
-                                           m_cells[qsizetype(b) * m_cols + column], Qt::CaseSensitive);
-            return descending ? c > 0 : c < 0;
-        });
+        struct Key { QStringView text; int row; };
+        std::vector<Key> keys(static_cast<size_t>(m_rows));
+        for (int r = 0; r < m_rows; ++r)
+            keys[size_t(r)] = {m_cells[qsizetype(r) * m_cols + column], r};
+        std::stable_sort(keys.begin(), keys.end(),
+                         [&](const Key& ka, const Key& kb) { return textLess(ka.text, kb.text); });
+        for (int i = 0; i < m_rows; ++i)
+            order[i] = keys[size_t(i)].row;
     }
 
     QVector<QString> cells(m_cells.size());
@@ -289,6 +334,8 @@ void GridModel::sortRows(int column, SortKind kind)
     for (const QModelIndex& idx : before)
         after.append(index(newPos[idx.row()], idx.column()));
     changePersistentIndexList(before, after);
+    m_sortedColumn = column;
+    m_sortedKind = kind;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 

@@ -45,7 +45,9 @@ public:
 
     // Stable sort of the rows by one column with one of the four kinds.
     // Numeric kinds compare numbers as numbers (texts that are not numbers
-    // come after the numbers, in text order).
+    // come after the numbers, in text order). Sorting again by the same
+    // column and kind with no change in between costs nothing (the search
+    // among the rows sorts on every key).
     void sortRows(int column, SortKind kind);
 
     // True when a text reads as a number.
@@ -70,6 +72,9 @@ private:
     };
     QVector<Pool> m_pool;  // per column
     bool m_filling = false;
+    // The column and kind of the last sort, while no row or cell changed.
+    int m_sortedColumn = -1;
+    SortKind m_sortedKind = SortKind::NumericAscending;
 };
 
 } // namespace kv7jr208

@@ -44,4 +44,87 @@ BoundQuery singleRowQuery(const BoundQuery& list, const QString& conditionColumn
     return q;
 }
 
+SearchColumn searchColumnOfHeader(const QString& header)
+{
+    if (header == QLatin1String("JournalNo"))
+        return SearchColumn::JournalNo;
+    if (header == QLatin1String("Date"))
+        return SearchColumn::Date;
+    if (header == QLatin1String("Cancelled"))
+        return SearchColumn::Cancelled;
+    if (header == QLatin1String("Posted"))
+        return SearchColumn::Posted;
+    return SearchColumn::None;
+}
+
+QString likeContains(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    out += QLatin1Char('%');
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('%') || ch == QLatin1Char('_') || ch == QLatin1Char('!'))
+            out += QLatin1Char('!');
+        out += ch;
+    }
+    out += QLatin1Char('%');
+    return out;
+}
+
+std::optional<BoundQuery> registerSearchQuery(int companyId, int financialId, int departmentId,
+                                              const QDate& windowStart, SearchColumn column,
+                                              const QString& text, bool postgres)
+{
+    BoundQuery q;
+    q.sql = QString::fromLatin1(kColumns) + QStringLiteral("WHERE h.CompanyID = ? AND h.FinancialID = ?");
+    q.binds << companyId << financialId;
+    if (departmentId != 0) {
+        q.sql += QStringLiteral(" AND h.DepartmentID = ?");
+        q.binds << departmentId;
+    }
+    if (text.isEmpty()) {
+        q.sql += QStringLiteral(" AND h.JournalTransDate >= ?");
+        q.binds << windowStart;
+    } else {
+        switch (column) {
+        case SearchColumn::JournalNo:
+            // Letter case does not matter, as in the search among the rows.
+            q.sql += postgres ? QStringLiteral(" AND h.JournalNo ILIKE ? ESCAPE '!'")
+                              : QStringLiteral(" AND h.JournalNo LIKE ? ESCAPE '!'");
+            q.binds << likeContains(text);
+            break;
+        case SearchColumn::Date: {
+            const bool dashes = text.contains(QLatin1Char('-'));
+            if (postgres)
+                q.sql += dashes ? QStringLiteral(" AND to_char(h.JournalTransDate, 'DD-MM-YYYY') LIKE ? ESCAPE '!'")
+                                : QStringLiteral(" AND to_char(h.JournalTransDate, 'DD/MM/YYYY') LIKE ? ESCAPE '!'");
+            else
+                q.sql += dashes ? QStringLiteral(" AND strftime('%d-%m-%Y', h.JournalTransDate) LIKE ? ESCAPE '!'")
+                                : QStringLiteral(" AND strftime('%d/%m/%Y', h.JournalTransDate) LIKE ? ESCAPE '!'");
+            q.binds << likeContains(text.trimmed());
+            break;
+        }
+        case SearchColumn::Cancelled:
+        case SearchColumn::Posted: {
+            const QString u = text.trimmed().toUpper();
+            int value;
+            if (u.contains(QLatin1Char('Y')))
+                value = 1;
+            else if (u.contains(QLatin1Char('N')))
+                value = 0;
+            else
+                return std::nullopt;
+            q.sql += column == SearchColumn::Cancelled ? QStringLiteral(" AND h.Cancelled = ?")
+                                                       : QStringLiteral(" AND h.Posted = ?");
+            q.binds << value;
+            break;
+        }
+        case SearchColumn::None:
+            break;
+        }
+    }
+    q.sql += QStringLiteral(" ORDER BY h.JournalTransID");
+    return q;
+}
+
 } // namespace kv7jr208

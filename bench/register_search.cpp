@@ -1,0 +1,206 @@
+// The register's search and sort on a large database: the grid holding the
+// whole financial year (about 330,000 vouchers at 1,000,000), re-sorted by a
+// column, searched row by row as the user types, and searched in the
+// database ("Search All"), each beside a plain equivalent.
+//
+//   bench_register_search [--db PATH]
+// The register writes its opening into the audit table, so the bench runs on
+// its own copy of the measuring database (made once from
+// /tmp/journal-bench-1m.db, see bench_register).
+#include "BenchSupport.h"
+
+#include "component/LoginContext.h"
+#include "data/Connection.h"
+#include "data/Demo.h"
+#include "data/Sql.h"
+#include "register/FrmMaster.h"
+#include "register/RegisterQuery.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <algorithm>
+#include <vector>
+
+using namespace kv7jr208;
+
+namespace {
+
+double ms(const std::function<void()>& fn)
+{
+    QElapsedTimer t;
+    t.start();
+    fn();
+    return t.nsecsElapsed() / 1e6;
+}
+
+qint64 plainRead(const QSqlDatabase& db, const BoundQuery& q)
+{
+    QSqlQuery r(db);
+    r.setForwardOnly(true);
+    r.prepare(q.sql);
+    for (const QVariant& v : q.binds)
+        r.addBindValue(v);
+    r.exec();
+    qint64 n = 0;
+    QString sink;
+    while (r.next()) {
+        for (int i = 0; i < 6; ++i)
+            sink = r.value(i).toString();
+        ++n;
+    }
+    return n;
+}
+
+// Plain sort of one column's texts, as the baseline of a grid sort.
+double plainSort(const FrmMaster& frm, int col, bool descending)
+{
+    std::vector<QString> texts;
+    texts.reserve(size_t(frm.Rows()));
+    for (int r = 1; r < frm.Rows(); ++r)
+        texts.push_back(frm.TextMatrix(r, col));
+    return ms([&] {
+        std::stable_sort(texts.begin(), texts.end(), [&](const QString& a, const QString& b) {
+            const int c = QString::compare(a, b, Qt::CaseSensitive);
+            return descending ? c > 0 : c < 0;
+        });
+    });
+}
+
+void chooseSort(FrmMaster& frm, bool descending, const QString& header)
+{
+    (descending ? frm.optDescend : frm.optAscend)->setChecked(true);
+    frm.cboColNames->setCurrentIndex(frm.cboColNames->findText(header));
+    frm.cboColNames_Click();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString path = QStringLiteral("/tmp/journal-bench-1m-search.db");
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i)
+        if (args[i] == QLatin1String("--db"))
+            path = args[i + 1];
+    const QString source = QStringLiteral("/tmp/journal-bench-1m.db");
+    if (!QFileInfo::exists(path)) {
+        if (!QFileInfo::exists(source)) {
+            std::fprintf(stderr, "%s is missing: run bench_register first\n", qPrintable(source));
+            return 1;
+        }
+        std::printf("copying %s to %s ...\n", qPrintable(source), qPrintable(path));
+        if (!QFile::copy(source, path)) {
+            std::fprintf(stderr, "cannot copy to %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    QString error;
+    QSqlDatabase db = connection::open(path, QStringLiteral("bench"), connection::Mode::Existing, error);
+    if (!db.isValid()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    const demo::Login login = demo::defaultLogin(db);
+    GIntCompanyID = login.companyId;
+    GIntUserID = login.userId;
+    GIntFinancialID = login.financialId;
+    GIntDepartmentID = 0;
+    GDtProcessDate = QDateTime(login.processDate, QTime(0, 0));
+    const QDate yearStart = sql::date(*sql::scalar(db, QStringLiteral(
+        "SELECT sdate FROM afinancialyear WHERE financialid = ?"), {login.financialId}));
+
+    FrmMaster frm;
+    frm.adocon = db;
+    frm.load();
+    // The grid holds the whole financial year.
+    const BoundQuery year = registerListQuery(GIntCompanyID, GIntFinancialID, 0, yearStart);
+    frm.GridPopulate(year.sql, year.binds, QStringLiteral("JournalTransHeader"));
+    const qint64 rows = frm.Rows() - 1;
+    std::printf("database %s: grid of %lld vouchers (the whole financial year)\n\n", qPrintable(path),
+                static_cast<long long>(rows));
+
+    bench::header();
+    // 1. Sorts of the loaded rows through the sort column box; each timed
+    //    sort follows another order, so none is skipped as already done.
+    {
+        double best = 1e300;
+        for (int i = 0; i < 3; ++i) {
+            chooseSort(frm, false, QStringLiteral("Confirmed"));
+            best = std::min(best, ms([&] { chooseSort(frm, true, QStringLiteral("Cancelled")); }));
+        }
+        bench::row("sort: text descending (Cancelled)", rows, best, plainSort(frm, 3, true), bench::peakMiB());
+        best = 1e300;
+        for (int i = 0; i < 3; ++i) {
+            chooseSort(frm, false, QStringLiteral("Confirmed"));
+            best = std::min(best, ms([&] { chooseSort(frm, true, QStringLiteral("JournalNo")); }));
+        }
+        bench::row("sort: numeric descending (JournalNo: id)", rows, best, plainSort(frm, 0, true),
+                   bench::peakMiB());
+    }
+
+    // 2. The search among the rows: the first key sorts by the column, the
+    //    keys after it only read the rows. The text is the greatest number,
+    //    so the rows are read to the end.
+    {
+        frm.chkSearchAll->setChecked(false);
+        frm.cboSearch->setCurrentIndex(frm.cboSearch->findText(QStringLiteral("JournalNo")));
+        QString last;
+        for (int r = 1; r < frm.Rows(); ++r)
+            last = std::max(last, frm.TextMatrix(r, 1));
+        chooseSort(frm, true, QStringLiteral("JournalNo"));
+        frm.txtsearch->setText(last.left(3));
+        const double first = ms([&] { frm.SearchTheWordInGrid(); });
+        bench::row("grid search: first key (sorts)", rows, first, plainSort(frm, 1, false), bench::peakMiB());
+        frm.txtsearch->setText(last);
+        const double next = bench::bestMs(3, [&] { frm.SearchTheWordInGrid(); });
+        bench::row("grid search: next key", rows, next, 0, bench::peakMiB());
+        if (frm.TextMatrix(frm.Row(), 1) != last)
+            std::fprintf(stderr, "grid search found %s, not %s\n", qPrintable(frm.TextMatrix(frm.Row(), 1)),
+                         qPrintable(last));
+    }
+
+    // 3. Search All: the SQL of the whole year with the column's condition,
+    //    then the grid filled with what it found.
+    struct Case {
+        const char* work;
+        const char* header;
+        QString text;
+        SearchColumn column;
+    };
+    const QString oneNumber = frm.TextMatrix(frm.Rows() / 2, 1);
+    const Case cases[] = {
+        {"database search: JournalNo, one voucher", "JournalNo", oneNumber, SearchColumn::JournalNo},
+        {"database search: JournalNo '26-27/8' (many)", "JournalNo", QStringLiteral("26-27/8"),
+         SearchColumn::JournalNo},
+        {"database search: Date '15-06'", "Date", QStringLiteral("15-06"), SearchColumn::Date},
+        {"database search: Cancelled 'yes'", "Cancelled", QStringLiteral("yes"), SearchColumn::Cancelled},
+        {"database search: Posted 'no' (most)", "Posted", QStringLiteral("no"), SearchColumn::Posted},
+    };
+    frm.chkSearchAll->setChecked(true);
+    for (const Case& c : cases) {
+        const BoundQuery q = *registerSearchQuery(GIntCompanyID, GIntFinancialID, 0,
+                                                  registerWindowStart(ProcessDate(), GIntNoOfPreviousDays),
+                                                  c.column, c.text, false);
+        qint64 found = 0;
+        const double base = bench::bestMs(3, [&] { found = plainRead(db, q); });
+        frm.cboSearch->setCurrentIndex(frm.cboSearch->findText(QString::fromLatin1(c.header)));
+        frm.txtsearch->setText(c.text);
+        // Enter in the search text, as the user runs it.
+        const double ours = bench::bestMs(3, [&] { frm.txtsearch_KeyUp(Qt::Key_Return); });
+        const qint64 shown = frm.TextMatrix(1, 0).isEmpty() ? 0 : frm.Rows() - 1;
+        if (shown != found)
+            std::fprintf(stderr, "%s: grid %lld rows, query %lld\n", c.work, static_cast<long long>(shown),
+                         static_cast<long long>(found));
+        bench::row(c.work, found, ours, base, bench::peakMiB());
+    }
+    return 0;
+}
