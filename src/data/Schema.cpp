@@ -10,7 +10,9 @@ namespace {
 
 // Written once with type tokens so both backends get the same model:
 //   {MONEY} two-decimal amounts, {RATE} exchange rates, {DATE} dates,
-//   {TS} date-times, {DBL} floating point factors.
+//   {TS} date-times, {DBL} floating point factors; {CONTROLS} the control
+//   accounts of each main department once each (an account linking a main
+//   department to several others must not repeat a document's line).
 const char* const kTables[] = {
     // ---- journal vouchers (owned by the module)
     R"(CREATE TABLE JournalTransHeader (
@@ -205,7 +207,7 @@ const char* const kViews[] = {
                h.phbankcashid AS phbankcashid, h.phexchangerates AS phexchangerates, c.maindepid AS maindepid
         FROM aHQPaymentVoucherHeader h
         JOIN ahqPaymentvoucherDebitdetails d ON d.pddCompanyId = h.phCompanyID AND d.pddpaymentid = h.phPaymentID
-        JOIN adepcontrolaccounts c ON c.companyid = h.phCompanyID AND c.controlaccid = d.pddaccountid
+        JOIN {CONTROLS} c ON c.companyid = h.phCompanyID AND c.controlaccid = d.pddaccountid
         JOIN AACCOUNTMASTER a ON a.CompanyID = h.phCompanyID AND a.AccountID = d.pddaccountid)",
     R"(CREATE VIEW vwreceiptswithcontrolaccs AS
         SELECT h.companyid AS companyid, h.ReceiptID AS receiptid, h.receiptno AS receiptno,
@@ -214,7 +216,7 @@ const char* const kViews[] = {
                h.BankCashAccountID AS bankcashaccountid, h.exchangerates AS exchangerates, c.maindepid AS maindepid
         FROM ReceiptVoucherHeader h
         JOIN ReceiptvoucherCreditDetails d ON d.CompanyID = h.companyid AND d.Receiptid = h.ReceiptID
-        JOIN adepcontrolaccounts c ON c.companyid = h.companyid AND c.controlaccid = d.accountid
+        JOIN {CONTROLS} c ON c.companyid = h.companyid AND c.controlaccid = d.accountid
         JOIN AACCOUNTMASTER a ON a.CompanyID = h.companyid AND a.AccountID = d.accountid)",
     R"(CREATE VIEW vwinvoiceswithcontrolaccs AS
         SELECT h.companyid AS companyid, h.invoiceID AS invoiceid, h.invoiceno AS invoiceno,
@@ -223,7 +225,7 @@ const char* const kViews[] = {
                h.customerid AS customerid, h.exchangerates AS exchangerates, c.maindepid AS maindepid
         FROM AccountsInvoiceHeader h
         JOIN ServiceInvoiceDetails d ON d.CompanyID = h.companyid AND d.Invoiceid = h.invoiceID
-        JOIN adepcontrolaccounts c ON c.companyid = h.companyid AND c.controlaccid = d.accountid
+        JOIN {CONTROLS} c ON c.companyid = h.companyid AND c.controlaccid = d.accountid
         JOIN AACCOUNTMASTER a ON a.CompanyID = h.companyid AND a.AccountID = d.accountid)",
     R"(CREATE VIEW vwbillswithcontrolaccs AS
         SELECT h.companyid AS companyid, h.billsID AS billsid, h.billsno AS billsno,
@@ -232,7 +234,7 @@ const char* const kViews[] = {
                h.vendorid AS vendorid, h.exchangerates AS exchangerates, c.maindepid AS maindepid
         FROM bills h
         JOIN BillsDebitDetails d ON d.CompanyID = h.companyid AND d.billsid = h.billsID
-        JOIN adepcontrolaccounts c ON c.companyid = h.companyid AND c.controlaccid = d.accountid
+        JOIN {CONTROLS} c ON c.companyid = h.companyid AND c.controlaccid = d.accountid
         JOIN AACCOUNTMASTER a ON a.CompanyID = h.companyid AND a.AccountID = d.accountid)",
     R"(CREATE VIEW vwjournalswithcontrolaccs AS
         SELECT h.CompanyID AS companyid, h.JournalTransID AS journaltransid, h.JournalNo AS journalno,
@@ -241,7 +243,7 @@ const char* const kViews[] = {
                h.DepartmentID AS departmentid, h.exchangerates AS exchangerates, c.maindepid AS maindepid
         FROM JournalTransHeader h
         JOIN JournalTransDetails d ON d.CompanyID = h.CompanyID AND d.JournalTransID = h.JournalTransID
-        JOIN adepcontrolaccounts c ON c.companyid = h.CompanyID AND c.controlaccid = d.AccountID
+        JOIN {CONTROLS} c ON c.companyid = h.CompanyID AND c.controlaccid = d.AccountID
         JOIN AACCOUNTMASTER a ON a.CompanyID = h.CompanyID AND a.AccountID = d.AccountID
         WHERE h.Cancelled = 0)",
     // Payroll link rows with the part already taken into live journal lines.
@@ -267,6 +269,8 @@ QString typed(QString s, bool pg)
     s.replace(QLatin1String("{MONEY}"), pg ? QLatin1String("numeric(18,2)") : QLatin1String("numeric"));
     s.replace(QLatin1String("{RATE}"), pg ? QLatin1String("numeric(18,8)") : QLatin1String("numeric"));
     s.replace(QLatin1String("{DATE}"), QLatin1String("date"));
+    s.replace(QLatin1String("{CONTROLS}"),
+              QLatin1String("(SELECT DISTINCT companyid, maindepid, controlaccid FROM adepcontrolaccounts)"));
     s.replace(QLatin1String("{TS}"), pg ? QLatin1String("timestamp") : QLatin1String("datetime"));
     s.replace(QLatin1String("{BYTES}"), pg ? QLatin1String(" COLLATE \"C\"") : QLatin1String(""));
     s.replace(QLatin1String("{DBL}"), pg ? QLatin1String("double precision") : QLatin1String("real"));
