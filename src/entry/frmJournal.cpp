@@ -194,8 +194,11 @@ void frmJournal::buildWindow()
         Trap(kWindow, QStringLiteral("cmdCancel_Click"), [&] { reject(); });
     });
     // The lines of a chosen document are taken over (cborefno) and the
-    // document is printed (cmdreport) by the reference import and printing,
-    // which are connected where they are written.
+    // document is printed (cmdreport) by the reference import and printing.
+    // A pick from the list (mouse or keys) imports; filling the list or
+    // choosing an entry from code does not.
+    connect(cborefno, &QComboBox::activated, this, [this] { cborefno_Click(); });
+    cborefno->installEventFilter(this);
     connect(cmdreport, &QPushButton::clicked, this, [this] { cmdreport_Click(); });
 
     // Enter in these fields moves on as Tab would.
@@ -475,6 +478,8 @@ void frmJournal::keyPressEvent(QKeyEvent* e)
 
 bool frmJournal::eventFilter(QObject* o, QEvent* e)
 {
+    if (o == cborefno && cborefnoEvent(e))
+        return true;
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (isEnter(k)) {

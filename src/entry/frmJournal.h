@@ -84,6 +84,13 @@ public:
     void PopulateCombo(const QString& idColumn, const QString& descColumn, const QString& viewName,
                        const QString& condition, const QVariantList& binds);
 
+    // The reference document import (frmJournalImport.cpp): picking a
+    // document in cborefno replaces the lines of a new voucher with the
+    // document's control-account lines mirrored (its credits become debits
+    // and the reverse), each amount converted into the user department's
+    // currency, and takes the document's date.
+    void cborefno_Click();
+
     // Prints the chosen reference document (cmdreport, frmJournalReport.cpp):
     // a preview of the journal, receipt, payment or bill through the report
     // engine, of the service invoice through the report control crptreport.
@@ -185,11 +192,19 @@ private:
     void setLineTexts(QTreeWidgetItem* item, const Line& line);
     void sortingOff();
 
+    // Enter and the loss of focus of cborefno; true when the event is
+    // handled.
+    bool cborefnoEvent(QEvent* e);
+    void cborefno_LostFocus();
+
     // Shows a report of the reports folder with the company and the
     // reference id as its parameters 1 and 2, under title.
     void PreviewReport(const QString& reportFile, int companyId, double referenceId, const QString& title);
 
     bool m_loaded = false;
+    // The document whose lines the list holds ("option:id"), so that
+    // picking it again does not replace lines typed since.
+    QString m_importedDocument;
     bool blnFirstActivate = true;
     QRadioButton* optLastType = nullptr;
 };
