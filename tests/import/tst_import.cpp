@@ -167,6 +167,7 @@ private slots:
     void pickingAgainKeepsTypedLinesAnotherDocumentReplacesThem();
     void leavingTheListWithoutDocumentEmptiesTheLines();
     void enterMovesOnWithoutImporting();
+    void closingAfterAnImportAsksToSave();
     void documentThatCannotBeConvertedLeavesNoLines();
     void importedVoucherSavesTheRoundedAmounts();
     void demoDocumentsGiveTheDemoVouchersLines();
@@ -292,6 +293,19 @@ void TstImport::enterMovesOnWithoutImporting()
     QCOMPARE(e.frm.lineCount(), 0);
     QCOMPARE(e.frm.cborefno->currentIndex(), -1);
     QCOMPARE(faults(e.t, "cborefno_KeyPress"), 0);
+}
+
+void TstImport::closingAfterAnImportAsksToSave()
+{
+    Entry e;
+    chooseType(e.frm, "optPayments");
+    QVERIFY(pick(e.frm.cborefno, "PV-7"));
+    auto seen = testsupport::answerMessageBox(QMessageBox::Cancel);
+    e.frm.cmdCancel->click();
+    QTRY_VERIFY(seen->seen);
+    QCOMPARE(seen->text, QString("Save Changes?"));
+    QVERIFY(e.frm.isVisible());
+    QCOMPARE(e.frm.lineCount(), 1);
 }
 
 void TstImport::documentThatCannotBeConvertedLeavesNoLines()
