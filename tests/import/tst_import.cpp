@@ -356,13 +356,15 @@ void TstImport::importedVoucherSavesTheRoundedAmounts()
 
 void TstImport::demoDocumentsGiveTheDemoVouchersLines()
 {
-    // The demo raised one voucher from several of its documents, with the
-    // document's control lines mirrored and converted at the company's
-    // rates; the import of the same document gives those lines.
+    // The demo raised one voucher from several of its documents and
+    // journals, with the control lines mirrored and converted at the
+    // company's rates; the import of the same document gives those lines.
     TestDb t;
     demo::populate(t.db, kToday);
     struct Kind { const char* option; const char* raisedFrom; };
     const Kind kinds[] = {
+        {"optJournal", "SELECT h.JournalTransID, h.DepartmentID, d.JournalNo FROM JournalTransHeader h "
+                       "JOIN JournalTransHeader d ON d.CompanyID = h.CompanyID AND d.JournalTransID = h.parentjournalid"},
         {"optPayments", "SELECT h.JournalTransID, h.DepartmentID, d.phpaymentno FROM JournalTransHeader h "
                         "JOIN aHQPaymentVoucherHeader d ON d.phCompanyID = h.CompanyID AND d.phPaymentID = h.paymentid"},
         {"optReceipts", "SELECT h.JournalTransID, h.DepartmentID, d.receiptno FROM JournalTransHeader h "
@@ -401,24 +403,35 @@ void TstImport::demoDocumentsGiveTheDemoVouchersLines()
                 "WHERE d.CompanyID = 1 AND d.JournalTransID = ? AND EXISTS (SELECT 1 FROM adepcontrolaccounts c "
                 "WHERE c.companyid = 1 AND c.maindepid = ? AND c.controlaccid = d.AccountID) "
                 "ORDER BY d.JournalTransDetailID", {r.id, r.department});
+            // The demo converted a journal of another currency at today's
+            // rates; the import takes the rates the journal was saved with.
+            // Those lines are compared by account and side only.
+            bool sidesOnly = false;
+            if (QLatin1String(k.option) == QLatin1String("optJournal"))
+                sidesOnly = sql::toInt(t.value(
+                    "SELECT count(DISTINCT m.depcurrencyid) FROM adepartmentmaster m, JournalTransHeader p "
+                    "WHERE m.CompanyID = 1 AND p.CompanyID = 1 AND p.JournalNo = ? "
+                    "AND m.DepartmentID IN (p.DepartmentID, ?)", {r.number, r.department})) > 1;
+            const auto entry = [&](const QString& account, bool credit, const QString& amount) {
+                return account + (credit ? " credit " : " debit ") + (sidesOnly ? QString() : amount);
+            };
             QStringList expected;
-            while (q.next()) {
-                const bool credit = sql::flag(q.value(1));
-                const QString amount = money::format(money::fromVariant(q.value(2)));
-                expected << (q.value(0).toString() + (credit ? " 0.00 " + amount : " " + amount + " 0.00"));
-            }
+            while (q.next())
+                expected << entry(q.value(0).toString(), sql::flag(q.value(1)),
+                                  money::format(money::fromVariant(q.value(2))));
             QStringList got;
             for (int i = 1; i <= f.lineCount(); ++i) {
                 const Line l = f.line(i);
-                got << l.accountId + " " + l.debit + " " + l.credit;
-                if (l.accountHead.isEmpty() || l.description.isEmpty())
-                    got << "blank text in " + l.serial;
+                const bool credit = l.debit == QLatin1String("0.00");
+                got << entry(l.accountId, credit, credit ? l.credit : l.debit);
+                if (l.accountHead.isEmpty() || l.description.isEmpty() || l.debit == l.credit)
+                    got << "blank or zero line " + l.serial;
             }
             QCOMPARE(got, expected);
             ++compared;
-            if (!expected.filter(" 372500.00").isEmpty())
+            if (!expected.filter(" credit 372500.00").isEmpty())
                 foreign = true;
-            if (qEnvironmentVariableIsSet("JOURNAL_SHOTS") && !expected.filter(" 372500.00").isEmpty()) {
+            if (qEnvironmentVariableIsSet("JOURNAL_SHOTS") && !expected.filter(" credit 372500.00").isEmpty()) {
                 QDir().mkpath("/tmp/shots");
                 QVERIFY(f.grab().save("/tmp/shots/import.png"));
             }
@@ -426,7 +439,7 @@ void TstImport::demoDocumentsGiveTheDemoVouchersLines()
             f.close();
         }
     }
-    QVERIFY(compared >= 8);
+    QVERIFY(compared >= 10);
     // The dollar payment came in at 74.50 rupees to the dollar.
     QVERIFY(foreign);
 }
