@@ -157,10 +157,11 @@ void FrmMaster::buildWindow()
     });
     connect(GrdMaster, &QTableView::doubleClicked, this, [this] {
         Trap(kWindow, QStringLiteral("GrdMaster_DblClick"), [&] {
-            if (CmdEdit->isEnabled()) {
-                WaitCursor wait;
+            // Edit shows the wait pointer itself and drops it before the
+            // entry window opens; one held here would stay up all the time
+            // the voucher is being edited.
+            if (CmdEdit->isEnabled())
                 CmdEdit_Click();
-            }
         });
     });
     connect(GrdMaster->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

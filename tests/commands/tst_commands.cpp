@@ -237,6 +237,7 @@ class TstCommands : public QObject {
 private slots:
     void init() { login(); }
     void editOpensTheVoucherWithHeaderReferenceRatesAndLines();
+    void doubleClickEditsWithTheNormalPointer();
     void editLocksAVoucherThatMayNotChange_data();
     void editLocksAVoucherThatMayNotChange();
     void editedVoucherIsSavedInPlace();
@@ -299,6 +300,32 @@ void TstCommands::editOpensTheVoucherWithHeaderReferenceRatesAndLines()
     QCOMPARE(seen.savedRates, QString("1:2:-1:1.3:"));
     QVERIFY(seen.rates.startsWith("1:2:"));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+// A double click on a row opens it as Edit does, and the user works in the
+// entry window with the normal pointer, not the wait pointer.
+void TstCommands::doubleClickEditsWithTheNormalPointer()
+{
+    Fixture f([](TestDb& t) { testsupport::addVoucher(t, 1, 1, "JV1", kToday); });
+    f.select("JV1");
+    Driver d;
+    bool shown = false, waitPointer = true;
+    d.windows.push_back([&](QWidget* w) {
+        auto* e = qobject_cast<frmJournal*>(w);
+        QVERIFY(e);
+        shown = true;
+        waitPointer = QApplication::overrideCursor() != nullptr;
+        e->cmdCancel->click();
+    });
+    const QRect cell = f.reg.GrdMaster->visualRect(f.reg.GrdMaster->currentIndex());
+    QVERIFY(cell.isValid());
+    // The view takes a double click on the cell its first press landed on.
+    QTest::mouseClick(f.reg.GrdMaster->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(f.reg.GrdMaster->viewport(), Qt::LeftButton, {}, cell.center());
+    QVERIFY(shown);
+    QVERIFY(!waitPointer);
+    QCOMPARE(GStrMasterNewEditFlag, QString("E"));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
 void TstCommands::editLocksAVoucherThatMayNotChange_data()
