@@ -103,6 +103,8 @@ void FrmMaster::buildWindow()
     GrdMaster->setSelectionMode(QAbstractItemView::ExtendedSelection);
     GrdMaster->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GrdMaster->setWordWrap(false);
+    // Tab leaves the grid for the next control; the arrows move in it.
+    GrdMaster->setTabKeyNavigation(false);
     GrdMaster->setMouseTracking(true);
     GrdMaster->verticalHeader()->hide();
     GrdMaster->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -148,6 +150,11 @@ void FrmMaster::buildWindow()
     connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });
     connect(cmdpreview, &QPushButton::clicked, this, [this] { cmdpreview_Click(); });
     connectSearch();
+
+    // Tab follows the window from top left to bottom right (see
+    // focusNextPrevChild).
+    m_tabChain = {chkSearchAll, optAscend, optDescend, cboColNames, cboSearch, txtsearch, GrdMaster,
+                  cmdNew, CmdEdit, CmdDelete, cmdDuplicate, cmdUpdate, cmdpreview, CmdClose};
 
     connect(GrdMaster, &QTableView::clicked, this, [this] {
         Trap(kWindow, QStringLiteral("GrdMaster_Click "), [&] {
@@ -200,6 +207,35 @@ void FrmMaster::buildWindow()
         if (QFileInfo::exists(m_helpFile))
             QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile));
     });
+}
+
+// The editable combo boxes' text fields are made after every other
+// control, so creation order would put them last; Qt's own reordering of
+// the focus chain mishandles such compound controls, so Tab and Shift+Tab
+// walk an explicit list instead, skipping what cannot take the focus now.
+bool FrmMaster::focusNextPrevChild(bool next)
+{
+    QWidget* current = QApplication::focusWidget();
+    int at = -1;
+    for (int i = 0; i < m_tabChain.size() && at < 0; ++i)
+        if (current && (current == m_tabChain[i] || m_tabChain[i]->isAncestorOf(current)))
+            at = i;
+    if (at < 0)
+        return QDialog::focusNextPrevChild(next);
+    const int n = int(m_tabChain.size());
+    for (int step = 1; step < n; ++step) {
+        QWidget* w = m_tabChain[(at + (next ? step : n - step)) % n];
+        // Of the two order options only the chosen one is a Tab stop; the
+        // arrow keys move between them.
+        auto* option = qobject_cast<QRadioButton*>(w);
+        if (option && !option->isChecked() && (optAscend->isChecked() || optDescend->isChecked()))
+            continue;
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
 }
 
 int FrmMaster::exec()

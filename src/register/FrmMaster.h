@@ -144,6 +144,7 @@ protected:
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildWindow();
@@ -165,6 +166,8 @@ private:
     QString m_tableMain, m_tableRelation;
     QString m_helpFile;
     mutable QHash<QString, QString> m_dateTexts;
+    // The controls in Tab order.
+    QList<QWidget*> m_tabChain;
 };
 
 } // namespace kv7jr208

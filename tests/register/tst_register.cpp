@@ -12,6 +12,7 @@
 #include <kv7jr208/clsJournal.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QSqlQuery>
 #include <QHeaderView>
@@ -86,6 +87,7 @@ private slots:
     void errorReportsAreLoggedAndCut();
     void reporterSurvivesAMissingFaultLog();
     void showWithoutConnectionReportsAndReturns();
+    void tabGoesThroughTheBrowseFrameThenGridThenButtons();
 };
 
 void TstRegister::listsTheWindowOfTheYearOldestFirst()
@@ -431,5 +433,36 @@ void TstRegister::showWithoutConnectionReportsAndReturns()
     QCOMPARE(GStrMsgboxCaption, QString("Host"));
 }
 
+// Tab walks the window from top left to bottom right; the editable combo
+// boxes' text fields (made last) take their place in the row.
+void TstRegister::tabGoesThroughTheBrowseFrameThenGridThenButtons()
+{
+    TestDb t;
+    testsupport::seedCompany(t, kToday);
+    testsupport::addVoucher(t, 1, 1, "JV1", kToday);
+    Register reg(t);
+    reg.frm.show();
+    QApplication::setActiveWindow(&reg.frm);
+    QVERIFY(QTest::qWaitForWindowActive(&reg.frm));
+    reg.frm.chkSearchAll->setFocus(Qt::TabFocusReason);
+    QStringList visited;
+    for (int i = 0; i < 8; ++i) {
+        QWidget* f = QApplication::focusWidget();
+        QVERIFY(f);
+        // A combo box's own text field stands for the combo box.
+        if (f->parentWidget() && qobject_cast<QComboBox*>(f->parentWidget()))
+            f = f->parentWidget();
+        visited << f->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(visited, (QStringList{"chkSearchAll", "optAscend", "cboColNames", "cboSearch", "txtsearch",
+                                   "GrdMaster", "cmdNew", "CmdEdit"}));
+    // The last Tab left CmdEdit; Shift+Tab walks back to it.
+    QVERIFY(QApplication::focusWidget() != reg.frm.CmdEdit);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), reg.frm.CmdEdit);
+}
+
 QTEST_MAIN(TstRegister)
 #include "tst_register.moc"
+
