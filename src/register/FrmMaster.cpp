@@ -496,6 +496,10 @@ void FrmMaster::EnableOrDisableButtons()
             cmdDuplicate->setEnabled(false);
             return;
         }
+        // A voucher row can be copied again: after an empty search result
+        // Duplicate would otherwise stay off for as long as the window is
+        // open.
+        cmdDuplicate->setEnabled(true);
         QSqlQuery q = sql::run(adocon, QStringLiteral(
             "SELECT Cancelled, Posted FROM JournalTransHeader WHERE CompanyID = ? AND JournalTransID = ?"),
             {GIntCompanyID, id.toLongLong()});

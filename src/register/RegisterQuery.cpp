@@ -1,5 +1,7 @@
 #include "register/RegisterQuery.h"
 
+#include "component/basJournal.h"
+
 namespace kv7jr208 {
 
 namespace {
@@ -96,12 +98,21 @@ std::optional<BoundQuery> registerSearchQuery(int companyId, int financialId, in
         case SearchColumn::Date: {
             const bool dashes = text.contains(QLatin1Char('-'));
             if (postgres)
-                q.sql += dashes ? QStringLiteral(" AND to_char(h.JournalTransDate, 'DD-MM-YYYY') LIKE ? ESCAPE '!'")
-                                : QStringLiteral(" AND to_char(h.JournalTransDate, 'DD/MM/YYYY') LIKE ? ESCAPE '!'");
+                q.sql += dashes ? QStringLiteral(" AND (to_char(h.JournalTransDate, 'DD-MM-YYYY') LIKE ? ESCAPE '!'")
+                                : QStringLiteral(" AND (to_char(h.JournalTransDate, 'DD/MM/YYYY') LIKE ? ESCAPE '!'");
             else
-                q.sql += dashes ? QStringLiteral(" AND strftime('%d-%m-%Y', h.JournalTransDate) LIKE ? ESCAPE '!'")
-                                : QStringLiteral(" AND strftime('%d/%m/%Y', h.JournalTransDate) LIKE ? ESCAPE '!'");
+                q.sql += dashes ? QStringLiteral(" AND (strftime('%d-%m-%Y', h.JournalTransDate) LIKE ? ESCAPE '!'")
+                                : QStringLiteral(" AND (strftime('%d/%m/%Y', h.JournalTransDate) LIKE ? ESCAPE '!'");
             q.binds << likeContains(text.trimmed());
+            // A date copied from the grid, written as the grid writes dates
+            // (the locale's short form, such as "5 Jun 2026" or "6/5/26"),
+            // finds the vouchers of that day too.
+            const QDate shown = GridTextDate(text);
+            if (shown.isValid()) {
+                q.sql += QStringLiteral(" OR (h.JournalTransDate >= ? AND h.JournalTransDate < ?)");
+                q.binds << shown << shown.addDays(1);
+            }
+            q.sql += QLatin1Char(')');
             break;
         }
         case SearchColumn::Cancelled:

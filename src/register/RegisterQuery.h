@@ -39,7 +39,9 @@ QString likeContains(const QString& text);
 // financial year, limited by the condition of the column:
 //   JournalNo  contains the text as typed (letter case ignored);
 //   Date       the date written dd-mm-yyyy (the text holds "-") or
-//              dd/mm/yyyy (otherwise) contains the trimmed text;
+//              dd/mm/yyyy (otherwise) contains the trimmed text, or,
+//              when the whole text is a date as the register's grid writes
+//              dates, the voucher is of that day;
 //   Cancelled, Posted  1 when the trimmed text holds Y or y, else 0 when it
 //              holds N or n; a text with neither letter gives no query.
 // Column names come from fixed fragments here, the text only as a bound

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QLocale>
 #include <QtTest>
 
 using namespace kv7jr208;
@@ -157,6 +158,11 @@ void TstSearch::databaseSearchLists_data()
     QTest::newRow("date with hyphens: dd-mm-yyyy") << 0 << "Date" << " 03-02 " << QStringList{"AB%1"};
     QTest::newRow("date with slashes: dd/mm/yyyy") << 0 << "Date" << "04/03/2026" << QStringList{"AB11"};
     QTest::newRow("date written the other way") << 0 << "Date" << "2026-03" << none;
+    // The date as the grid shows it (the locale's short form) finds that day.
+    QTest::newRow("date as the grid writes it") << 0 << "Date"
+        << QLocale().toString(QDate(2026, 3, 4), QLocale::ShortFormat) << QStringList{"AB11"};
+    QTest::newRow("date as the grid writes it, blanks around") << 0 << "Date"
+        << " " + QLocale().toString(QDate(2026, 6, 14), QLocale::ShortFormat) + " " << QStringList{"AB_2"};
     QTest::newRow("posted: no") << 0 << "Posted" << "no"
                                 << QStringList{"JV-0001", "JV-0010", "AB11", "AB_2", "O'NEIL"};
     QTest::newRow("posted: Y wins over N") << 0 << "Posted" << "nay" << QStringList{"jv-0002", "AB%1"};
@@ -200,13 +206,19 @@ void TstSearch::databaseSearchKeepsChoicesAndSetsButtons()
     // Nothing found: the commands that need a voucher are off.
     reg.searchDatabase("JournalNo", "none such");
     QCOMPARE(reg.column(1), QStringList({""}));
-    for (QPushButton* b : {reg.frm.CmdEdit, reg.frm.CmdDelete, reg.frm.cmdpreview})
+    for (QPushButton* b : {reg.frm.CmdEdit, reg.frm.CmdDelete, reg.frm.cmdpreview, reg.frm.cmdDuplicate})
         QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
     // Enter without Search All searches nothing in the database.
     reg.frm.chkSearchAll->setChecked(false);
     reg.frm.txtsearch->clear();
     QTest::keyClick(reg.frm.txtsearch, Qt::Key_Return);
     QCOMPARE(reg.column(1), QStringList({""}));
+    // Vouchers listed again: every command that needs one is back,
+    // Duplicate too.
+    reg.searchDatabase("JournalNo", "");
+    QCOMPARE(reg.selectedNumber(), QString("O'NEIL"));
+    for (QPushButton* b : {reg.frm.CmdEdit, reg.frm.CmdDelete, reg.frm.cmdpreview, reg.frm.cmdDuplicate})
+        QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
 }
 
 void TstSearch::yesNoWithoutEitherLetterChangesNothing()
