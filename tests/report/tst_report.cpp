@@ -142,6 +142,7 @@ private slots:
 
     void registerPreviewShowsTheSelectedVoucher();
     void nextPreviewReplacesTheLastOne();
+    void cancelledVoucherShowsItsReason();
     void logOnValuesComeFromSettings();
     void brokenReportIsReportedThroughTheTrap_data();
     void brokenReportIsReportedThroughTheTrap();
@@ -220,6 +221,28 @@ void TstReport::nextPreviewReplacesTheLastOne()
     QCOMPARE(reg.frm.adocon.isOpen(), true);
     QSqlQuery q(reg.frm.adocon);
     QVERIFY(q.exec("UPDATE JournalTransHeader SET Remarks = 'again' WHERE JournalTransID = 8"));
+}
+
+void TstReport::cancelledVoucherShowsItsReason()
+{
+    TestDb t;
+    testsupport::seedCompany(t, kToday);
+    addVoucherWithLines(t);
+    testsupport::addVoucher(t, 1, 8, "JV/8", kToday, 1, 1, /*cancelled*/ 1, 0);
+    t.exec("UPDATE JournalTransHeader SET CancelledRemarks = 'Entered twice' WHERE JournalTransID = 8");
+    // A reason left on a voucher that is not cancelled is no cancellation.
+    t.exec("UPDATE JournalTransHeader SET CancelledRemarks = 'stale' WHERE JournalTransID = 7");
+    Register reg(t);
+    Previews previews;
+    reg.frm.setRow(reg.rowOf("JV/8"));
+    reg.frm.cmdpreview->click();
+    reg.frm.setRow(reg.rowOf("JV/7"));
+    reg.frm.cmdpreview->click();
+    QCOMPARE(previews.seen.size(), 2);
+    const QString cancelled = previews.seen[0].text;
+    QVERIFY2(cancelled.contains("Cancelled for") && cancelled.contains("Entered twice"), qPrintable(cancelled));
+    QVERIFY(!previews.seen[1].text.contains("Cancelled for"));
+    QVERIFY(!previews.seen[1].text.contains("stale"));
 }
 
 void TstReport::logOnValuesComeFromSettings()
