@@ -394,6 +394,10 @@ void frmJournalDetails::Form_Activate()
         LoadData();
         cboAccountID->setEnabled(GBlnEntryEditable);
         cmdOK->setEnabled(GBlnEntryEditable);
+        // The window opens on the account, the first field the user fills:
+        // the serial number and the balance before it are display only.
+        if (cboAccountID->isEnabled())
+            cboAccountID->setFocus(Qt::OtherFocusReason);
     });
 }
 

@@ -980,6 +980,10 @@ void TstLines::entryDecidesWhetherTheLineCanBeChanged()
         QCOMPARE(dlg.cboAccountID->isEnabled(), editable);
         QCOMPARE(dlg.cmdOK->isEnabled(), editable);
         QCOMPARE(dlg.cboAccountID->currentText(), QString("Rent"));
+        // An editable line opens on its account, never on the display-only
+        // serial number.
+        if (editable)
+            QCOMPARE(dlg.focusWidget(), dlg.cboAccountID);
         // Stepping keeps to it as well.
         dlg.cmdFirst->click();
         QCOMPARE(dlg.cboAccountID->isEnabled(), editable);
@@ -1110,9 +1114,10 @@ void TstLines::commitAddsLinesAndClearsForTheNext()
     frmJournalDetails dlg(&v.entry);
     dlg.ClearText();
     run(dlg, [&] {
-        // Keys only: the account and Enter, a description with blanks
-        // around it, 12.5 and Enter, Enter on Debit, Enter on OK.
-        dlg.cboAccountID->setFocus();
+        // Keys only, from where the editor opens (the account): the account
+        // and Enter, a description with blanks around it, 12.5 and Enter,
+        // Enter on Debit, Enter on OK.
+        QCOMPARE(dlg.focusWidget(), dlg.cboAccountID);
         QTest::keyClicks(dlg.cboAccountID, QStringLiteral("Salaries"));
         QTest::keyClick(dlg.cboAccountID, Qt::Key_Return);
         QTest::keyClicks(dlg.txtDescription, QStringLiteral("  June pay  "));
