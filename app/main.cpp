@@ -31,6 +31,16 @@ int main(int argc, char** argv)
     case journalapp::Options::Command::Open:
         break;
     }
+    // Without a display Qt would abort inside QApplication with a plugin
+    // message; say plainly what is missing instead, before anything is
+    // opened or created.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fputs("journal: no display to open the register on; set DISPLAY, or run it under "
+                   "xvfb-run (scripts/run does)\n",
+                   stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("journal"));
     return journalapp::runOpen(o);

@@ -22,11 +22,17 @@ struct Run {
     QString out, err;
 };
 
-Run journal(const QStringList& args)
+// Runs the program; without display, as on a server with no screen at all.
+Run journal(const QStringList& args, bool display = true)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (!display) {
+        env.remove("QT_QPA_PLATFORM");
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+    }
     p.setProcessEnvironment(env);
     p.start(qEnvironmentVariable("JOURNAL_BIN"), args);
     p.waitForFinished(300000);
@@ -109,12 +115,14 @@ void TstApp::openingRefusesClearly_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("extra");
     QTest::addColumn<QString>("message");
-    QTest::newRow("folder missing") << "nofolder" << QStringList{} << "does not exist";
-    QTest::newRow("not a database") << "textfile" << QStringList{} << "not a journal database";
-    QTest::newRow("no tables") << "bare" << QStringList{} << "journal init";
-    QTest::newRow("server down") << "down" << QStringList{} << "Cannot connect";
-    QTest::newRow("no such company") << "demo" << QStringList{"--company", "99"} << "no company 99";
-    QTest::newRow("no such user") << "demo" << QStringList{"--user", "99"} << "no user 99";
+    QTest::addColumn<bool>("display");
+    QTest::newRow("folder missing") << "nofolder" << QStringList{} << "does not exist" << true;
+    QTest::newRow("not a database") << "textfile" << QStringList{} << "not a journal database" << true;
+    QTest::newRow("no tables") << "bare" << QStringList{} << "journal init" << true;
+    QTest::newRow("server down") << "down" << QStringList{} << "Cannot connect" << true;
+    QTest::newRow("no such company") << "demo" << QStringList{"--company", "99"} << "no company 99" << true;
+    QTest::newRow("no such user") << "demo" << QStringList{"--user", "99"} << "no user 99" << true;
+    QTest::newRow("no display") << "demo" << QStringList{} << "no display to open the register on" << false;
 }
 
 void TstApp::openingRefusesClearly()
@@ -122,6 +130,7 @@ void TstApp::openingRefusesClearly()
     QFETCH(QString, kind);
     QFETCH(QStringList, extra);
     QFETCH(QString, message);
+    QFETCH(bool, display);
     QTemporaryDir dir;
     QString spec;
     std::unique_ptr<TestDb> t;
@@ -143,7 +152,7 @@ void TstApp::openingRefusesClearly()
         QCOMPARE(journal({"init", "--db", spec, "--demo"}).code, 0);
     }
     const QByteArray before = digest(spec);
-    const Run r = journal(QStringList{"--db", spec} + extra);
+    const Run r = journal(QStringList{"--db", spec} + extra, display);
     QCOMPARE(r.code, 1);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     // One clear line of ours (Qt may add its own notes on other lines).
