@@ -572,6 +572,7 @@ public:
             writeCompany(c);
         writeUsers();
         writeDocumentsAndVouchers();
+        fitBudgets();
         writeCatalogue();
     }
 
@@ -1094,6 +1095,29 @@ private:
 
     // Ids in date order per company, numbers per prefix series in the same
     // order, rates of the day; then the rows.
+    // The budget check counts what the year's vouchers already hold on the
+    // account, so a budget below that asks about every new line. The running
+    // expenses keep room for the rest of the year: at least twice what the
+    // demo's vouchers spent, in whole ten thousands. Travel, stationery and
+    // advertising stay tight.
+    void fitBudgets()
+    {
+        constexpr qint64 step = 1000000;  // 10,000.00
+        for (const CompanyDef& c : kCompanies)
+            for (int account : {int(AccSalaries), int(AccRent), 1205, 1206}) {
+                const auto used = sql::scalar(m_db, QStringLiteral(
+                    "SELECT COALESCE(SUM(CAST(ROUND(d.Amount * 100) AS bigint)), 0) "
+                    "FROM JournalTransDetails d JOIN JournalTransHeader h "
+                    "ON h.CompanyID = d.CompanyID AND h.JournalTransID = d.JournalTransID "
+                    "WHERE h.CompanyID = ? AND h.FinancialID = ? AND h.Cancelled = 0 AND d.AccountID = ?"),
+                    {c.id, current().id, account});
+                const qint64 room = ((used ? sql::toInt(*used) : 0) * 2 / step + 1) * step;
+                exec("UPDATE abudget SET amount = ? WHERE companyid = ? AND financialid = ? AND accountid = ? "
+                     "AND amount < ?",
+                     {double(room) / 100.0, c.id, current().id, account, double(room) / 100.0});
+            }
+    }
+
     void assignAndWrite()
     {
         std::vector<int> order(m_vouchers.size());

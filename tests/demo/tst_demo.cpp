@@ -4,6 +4,7 @@
 
 #include "component/JournalError.h"
 #include "data/Demo.h"
+#include "data/Procedures.h"
 #include "data/Sql.h"
 
 #include <QCryptographicHash>
@@ -340,6 +341,36 @@ private slots:
         QCOMPARE(login.userId, 1);
         QCOMPARE(login.departmentId, 1);
         QCOMPARE(login.processDate, QDate::currentDate());
+    }
+
+    // The budget question comes up where the demo means it to (travel,
+    // stationery, advertising), not on every rent, electricity, telephone or
+    // salary line typed into the demo's current year.
+    void budgetsAskOnlyForTheTightAccounts_data()
+    {
+        QTest::addColumn<int>("company");
+        QTest::addColumn<int>("account");
+        QTest::addColumn<qint64>("cents");
+        QTest::addColumn<int>("exceeds");
+        for (int company : {1, 2}) {
+            const QByteArray c = "company " + QByteArray::number(company) + ": ";
+            QTest::newRow(c + "salaries") << company << 1201 << qint64(5000000) << 0;
+            QTest::newRow(c + "rent") << company << 1204 << qint64(125050) << 0;
+            QTest::newRow(c + "electricity") << company << 1205 << qint64(34975) << 0;
+            QTest::newRow(c + "telephone") << company << 1206 << qint64(20000) << 0;
+            QTest::newRow(c + "travel") << company << 1207 << qint64(100000) << 1;
+            QTest::newRow(c + "stationery") << company << 1208 << qint64(100000) << 1;
+            QTest::newRow(c + "advertising") << company << 1214 << qint64(100000) << 1;
+        }
+    }
+    void budgetsAskOnlyForTheTightAccounts()
+    {
+        QFETCH(int, company);
+        QFETCH(int, account);
+        QFETCH(qint64, cents);
+        QFETCH(int, exceeds);
+        const int year = demo::defaultLogin(m_t->db).financialId;
+        QCOMPARE(procedures::BudgetExceeds(m_t->db, company, account, cents, year), exceeds);
     }
 
     void documentsAndReferencesLink()
