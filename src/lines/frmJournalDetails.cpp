@@ -549,7 +549,8 @@ void frmJournalDetails::ItemSelected(int intIndex)
 }
 
 // The payroll list: on a new line, the payroll transactions of the user's
-// department; on an existing line, only the line's own transaction, chosen
+// department in the login company (department ids repeat across companies);
+// on an existing line, only the line's own transaction, chosen
 // and locked.
 void frmJournalDetails::populatePayaccountDetails()
 {
@@ -559,8 +560,8 @@ void frmJournalDetails::populatePayaccountDetails()
         const qint64 payrollCents = sel > 0 ? lines::leadingCents(m_entry->line(sel).payrollNo) : 0;
         if (payrollCents > 0) {
             objDb.populatecomboorlist(cbopayrollno, QStringLiteral("DISTINCT TransId"), QStringLiteral("TransNo"),
-                                      QStringLiteral("departmentid = ? AND TransId = ?"),
-                                      {GIntDepartmentID, payrollCents / 100});
+                                      QStringLiteral("companyid = ? AND departmentid = ? AND TransId = ?"),
+                                      {GIntCompanyID, GIntDepartmentID, payrollCents / 100});
             if (cbopayrollno->count() > 0)
                 cbopayrollno->setCurrentIndex(0);
         }
@@ -568,11 +569,12 @@ void frmJournalDetails::populatePayaccountDetails()
         return;
     }
     objDb.strTableName = QStringLiteral("vwPayrollLinkwithjournal");
-    const QVariant n = objDb.fnreturnfield(QStringLiteral("COUNT(*)"), QStringLiteral("departmentid = ?"),
-                                           {GIntDepartmentID});
+    const QVariant n = objDb.fnreturnfield(QStringLiteral("COUNT(*)"), QStringLiteral("companyid = ? AND departmentid = ?"),
+                                           {GIntCompanyID, GIntDepartmentID});
     if (sql::toInt(n) > 0)
         objDb.populatecomboorlist(cbopayrollno, QStringLiteral("DISTINCT transid"), QStringLiteral("transno"),
-                                  QStringLiteral("departmentid = ? ORDER BY transno"), {GIntDepartmentID});
+                                  QStringLiteral("companyid = ? AND departmentid = ? ORDER BY transno"),
+                                  {GIntCompanyID, GIntDepartmentID});
 }
 
 // ---------------------------------------------------------------- events
@@ -595,8 +597,10 @@ void frmJournalDetails::accountChosen()
         // The payroll link's amount still open for this account.
         objDb.strTableName = QStringLiteral("vwPayrollLinkwithjournal");
         const QVariant open = objDb.fnreturnfield(
-            QStringLiteral("depamount - amount"), QStringLiteral("transid = ? AND accountid = ? AND departmentid = ?"),
-            {sql::toInt(cbopayrollno->itemData(payroll)), sql::toInt(cboAccountID->itemData(i)), GIntDepartmentID});
+            QStringLiteral("depamount - amount"),
+            QStringLiteral("companyid = ? AND transid = ? AND accountid = ? AND departmentid = ?"),
+            {GIntCompanyID, sql::toInt(cbopayrollno->itemData(payroll)), sql::toInt(cboAccountID->itemData(i)),
+             GIntDepartmentID});
         txtAmount->setText(money::format(money::fromVariant(open)));
         optDebit->setChecked(true);
         fraJournalType->setEnabled(false);
@@ -615,6 +619,7 @@ void frmJournalDetails::cbopayrollno_Click()
             objDb.strTableName = QStringLiteral("vwPayrollLinkwithjournal a, AACCOUNTMASTER c");
             objDb.populatecomboorlist(cboAccountID, QStringLiteral("a.accountid"), QStringLiteral("c.AccountDesc"),
                                       QStringLiteral("a.accountid = c.AccountID AND c.CompanyID = ?"
+                                                     " AND a.companyid = c.CompanyID"
                                                      " AND a.transid = ? AND a.departmentid = ?"
                                                      " ORDER BY c.AccountDesc"),
                                       {GIntCompanyID, sql::toInt(cbopayrollno->itemData(i)), GIntDepartmentID});

@@ -622,8 +622,9 @@ void TstLines::payrollLinkOffersItsOpenAmount()
 {
     TestDb t;
     seed(t);
-    t.exec("INSERT INTO papayacclinkheader VALUES (7, 'PR-7', 1, 1), (8, 'PR-8', 2, 1)");
-    t.exec("INSERT INTO papayacclinkdetails VALUES (7, 102, 1500), (7, 101, 250), (8, 103, 99)");
+    // PR-8 is another department's, PR-9 another company's department 1.
+    t.exec("INSERT INTO papayacclinkheader VALUES (7, 'PR-7', 1, 1), (8, 'PR-8', 2, 1), (9, 'PR-9', 1, 2)");
+    t.exec("INSERT INTO papayacclinkdetails VALUES (7, 102, 1500), (7, 101, 250), (8, 103, 99), (9, 103, 55)");
     // 500 of the salaries are journalled already.
     testsupport::addVoucher(t, 1, 9, "JV9", kToday);
     t.exec("INSERT INTO JournalTransDetails VALUES (1, 9, 1, 102, 0, 500, 'June', 7)");
