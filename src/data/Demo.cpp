@@ -950,6 +950,11 @@ private:
              {{controlAccount(1, 1, 4), 4500000}, {1212, 35000}}},
             {6, 2, m_today.addDays(-15), "Visa costs paid for head office", 305, 2,
              {{controlAccount(2, 1, 2), 1250000}}},
+            // Left free: the whole of payroll link PAY/HO/2 (salaries 205,000,
+            // welfare 28,000, PF 24,600), so that a voucher raised from it
+            // with "All" on that link balances.
+            {7, 1, m_today.addDays(-2), "Head office salaries for the month paid", AccMainBank, 1,
+             {{controlAccount(1, 1, 2), 25760000}}},
         };
         for (const Doc& d : payments) {
             exec("INSERT INTO aHQPaymentVoucherHeader (phCompanyID, phPaymentID, phpaymentno, phpaymentDate, phRemarks, "

@@ -437,6 +437,14 @@ private slots:
         QVERIFY(count(t, "SELECT COUNT(*) FROM vwPayrollLinkwithjournal WHERE amount = depamount") > 0);
         QVERIFY(count(t, "SELECT COUNT(*) FROM vwPayrollLinkwithjournal WHERE amount = 0") > 0);
         QCOMPARE(count(t, "SELECT COUNT(*) FROM vwPayrollLinkwithjournal WHERE amount > depamount"), 0);
+        // a payment still free to be picked in department 1 that the open
+        // amount of one of the department's payroll links balances ("All")
+        QVERIFY(count(t, "SELECT COUNT(*) FROM vwpaymentswithcontrolaccs p JOIN aHQPaymentVoucherHeader h "
+                         "ON h.phCompanyID = p.phcompanyid AND h.phPaymentID = p.phpaymentid "
+                         "WHERE p.phcompanyid = 1 AND p.maindepid = 1 AND h.refjournalid IS NULL "
+                         "AND CAST(ROUND(p.pddamount * 100) AS bigint) IN (SELECT SUM(CAST(ROUND((l.depamount - l.amount) "
+                         "* 100) AS bigint)) FROM vwPayrollLinkwithjournal l WHERE l.companyid = 1 "
+                         "AND l.departmentid = 1 GROUP BY l.transid)") > 0);
         QCOMPARE(count(t, "SELECT COUNT(*) FROM JournalTransDetails d JOIN JournalTransHeader h "
                           "ON h.CompanyID = d.CompanyID AND h.JournalTransID = d.JournalTransID "
                           "WHERE d.PayrollLinktransId IS NOT NULL AND (h.paymentid IS NULL OR NOT EXISTS ("
