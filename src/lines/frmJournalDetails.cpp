@@ -46,6 +46,13 @@ constexpr int kClientWidth = 6795;
 constexpr int kClientHeight = 3780;
 constexpr int kPayrollRowHeight = 500;
 
+// The amount field takes at most 12 typed characters. The field itself
+// holds more: an amount the window puts there (a line being edited, a
+// payroll amount, the two decimals added on leaving) is shown whole, sign,
+// 16 digits, point and decimals, never cut to the typing limit.
+constexpr int kAmountTypedLength = 12;
+constexpr int kAmountFieldLength = 20;
+
 bool isEnter(const QKeyEvent* k)
 {
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
@@ -181,7 +188,7 @@ void frmJournalDetails::buildWindow()
     txtBalance->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtBalance->setMaxLength(17);
     txtDescription->setMaxLength(100);
-    txtAmount->setMaxLength(12);
+    txtAmount->setMaxLength(kAmountFieldLength);
     txtAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     optDebit->setChecked(true);
 
@@ -1005,6 +1012,11 @@ bool frmJournalDetails::eventFilter(QObject* o, QEvent* e)
         }
         if (o == txtAmount && !k->text().isEmpty()) {
             int keyAscii = k->text().at(0).unicode();
+            // Past the typing limit a character is dropped unless it
+            // replaces selected text.
+            if (keyAscii >= 32 && keyAscii != 127
+                && txtAmount->text().size() - txtAmount->selectedText().size() >= kAmountTypedLength)
+                return true;
             bool drop = false;
             Trap(kWindow, QStringLiteral("txtAmount_KeyPress"), [&] {
                 objGen.TextValidateNum(txtAmount, keyAscii, 18, 2);

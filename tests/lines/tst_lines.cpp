@@ -284,6 +284,7 @@ private slots:
     void closedVoucherLocksTheLine_data();
     void closedVoucherLocksTheLine();
     void editShowsTheLineAndSteps();
+    void largeAmountsKeepTheirCents();
     void addingToARegisterVoucherStartsEmpty();
     void enterMovesOnAndAmountTakesNumbers();
     void fieldsSelectTheirTextOnEntry_data();
@@ -490,7 +491,8 @@ void TstLines::windowFollowsTheModel()
         QVERIFY(dlg.txtBalance->alignment() & Qt::AlignRight);
         QCOMPARE(dlg.txtBalance->maxLength(), 17);
         QCOMPARE(dlg.txtDescription->maxLength(), 100);
-        QCOMPARE(dlg.txtAmount->maxLength(), 12);
+        // The amount takes at most 12 typed characters (checked by
+        // largeAmountsKeepTheirCents); the field itself holds longer texts.
         QVERIFY(dlg.txtAmount->alignment() & Qt::AlignRight);
         QVERIFY(dlg.optDebit->isChecked());
         for (QPushButton* b : {dlg.cmdFirst, dlg.cmdPrevious, dlg.cmdNext, dlg.cmdLast}) {
@@ -827,6 +829,36 @@ void TstLines::addingToARegisterVoucherStartsEmpty()
         QCOMPARE(v.lines().size(), 3);
         QCOMPARE(v.lines().value(2), (QStringList{"3", "Salaries", "Salaries", "5.00", "0.00", "102", "0"}));
         QCOMPARE(v.lines().value(1), (QStringList{"2", "Sales", "Sales line", "0.00", "100.00", "103", "0"}));
+    });
+}
+
+// A line of a billion and more (an imported document converted, say) is
+// shown and committed with its cents; typing stops at 12 characters, and a
+// typed 12-digit amount is shown with its decimals on leaving.
+void TstLines::largeAmountsKeepTheirCents()
+{
+    TestDb t;
+    seed(t);
+    Voucher v(t);
+    v.add("Rent", "1234567890.55", "0.00", "101");
+    v.add("Sales", "0.00", "1234567890.55", "103");
+    v.entry.selectLine(1);
+    GBlnLineAdd = false;
+    GBlnLineEdit = true;
+    frmJournalDetails dlg(&v.entry);
+    run(dlg, [&] {
+        QCOMPARE(dlg.txtAmount->text(), QString("1234567890.55"));
+        dlg.txtDescription->setFocus();
+        QCOMPARE(dlg.txtAmount->text(), QString("1234567890.55"));
+        QTest::mouseClick(dlg.cmdOK, Qt::LeftButton);
+        QCOMPARE(v.lines().value(0).value(3), QString("1234567890.55"));
+
+        dlg.txtAmount->setFocus();
+        dlg.txtAmount->selectAll();
+        QTest::keyClicks(dlg.txtAmount, QStringLiteral("99999999999999"));
+        QCOMPARE(dlg.txtAmount->text(), QString("999999999999"));
+        dlg.txtDescription->setFocus();
+        QCOMPARE(dlg.txtAmount->text(), QString("999999999999.00"));
     });
 }
 
