@@ -303,13 +303,21 @@ void FrmMaster::recordTexts(const QSqlQuery& q, const QVector<bool>& dates, int 
                                 || v.typeId() == QMetaType::QDateTime;
             raw = v.toString();
             if (isDate) {
-                // Dates repeat heavily: each distinct one is formatted once.
-                auto it = m_dateTexts.constFind(raw);
-                if (it == m_dateTexts.constEnd()) {
-                    const QDate d = sql::date(v);
-                    it = m_dateTexts.insert(raw, d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : raw);
+                // Dates repeat heavily: each distinct one is formatted once,
+                // and a row with the previous row's date skips the look-up.
+                if (raw == m_lastDateRaw) {
+                    raw = m_lastDateText;
+                } else {
+                    auto it = m_dateTexts.constFind(raw);
+                    if (it == m_dateTexts.constEnd()) {
+                        const QDate d = sql::date(v);
+                        it = m_dateTexts.insert(raw,
+                                                d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : raw);
+                    }
+                    m_lastDateRaw = raw;
+                    m_lastDateText = it.value();
+                    raw = m_lastDateText;
                 }
-                raw = it.value();
             }
         }
         if (maxLengths && raw.size() > (*maxLengths)[i])
@@ -351,6 +359,8 @@ void FrmMaster::GridPopulate(const QString& sqlText, const QVariantList& binds, 
         m_grid->beginFill(n);
         finish.filling = true;
         m_dateTexts.clear();
+        m_lastDateRaw.clear();
+        m_lastDateText.clear();
         const QVector<bool> dates = dateColumns(q.record());
         QStringList cells;
         cells.reserve(n);

@@ -166,6 +166,7 @@ private:
     QString m_tableMain, m_tableRelation;
     QString m_helpFile;
     mutable QHash<QString, QString> m_dateTexts;
+    mutable QString m_lastDateRaw, m_lastDateText;
     // The controls in Tab order.
     QList<QWidget*> m_tabChain;
 };

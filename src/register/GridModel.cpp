@@ -66,9 +66,15 @@ QString GridModel::intern(int column, const QString& s)
     Pool& pool = m_pool[column];
     if (pool.off)
         return s;
+    // Neighbouring rows mostly repeat a text ("No", the same date): the
+    // last shared text is tried before the hash.
+    if (s == pool.last)
+        return pool.last;
     auto it = pool.texts.constFind(s);
-    if (it != pool.texts.constEnd())
-        return it.value();
+    if (it != pool.texts.constEnd()) {
+        pool.last = it.value();
+        return pool.last;
+    }
     if (pool.texts.size() < 4096) {
         pool.texts.insert(s, s);
     } else {

@@ -67,6 +67,7 @@ private:
     QStringList m_headers;
     struct Pool {
         QHash<QString, QString> texts;  // shared short texts
+        QString last;                   // the text shared last
         int missesWhenFull = 0;
         bool off = false;
     };
