@@ -955,6 +955,23 @@ private:
             // with "All" on that link balances.
             {7, 1, m_today.addDays(-2), "Head office salaries for the month paid", AccMainBank, 1,
              {{controlAccount(1, 1, 2), 25760000}}},
+            // Free documents for the other departments, in their own
+            // currency and in others, so that every department's lists
+            // offer something to take over.
+            {8, 1, m_today.addDays(-19), "Mumbai staff training abroad paid in dollars", AccUsdBank, 3,
+             {{controlAccount(1, 2, 1), 120000}}},
+            {9, 1, m_today.addDays(-17), "Dubai office rent paid from the dirham account", 305, 2,
+             {{controlAccount(1, 3, 1), 4500000}, {1212, 5000}}},
+            {10, 1, m_today.addDays(-5), "Dubai trade licence fees paid in dollars", AccUsdBank, 3,
+             {{controlAccount(1, 3, 1), 250000}}},
+            {11, 1, m_today.addDays(-24), "New York staff salaries paid", AccUsdBank, 3,
+             {{controlAccount(1, 4, 1), 1800000}}},
+            {12, 1, m_today.addDays(-10), "Software licences paid for New York", AccMainBank, 1,
+             {{controlAccount(1, 4, 1), 1490000}, {1212, 25000}}},
+            {13, 2, m_today.addDays(-12), "Frankfurt office rent paid from the euro account", 304, 4,
+             {{controlAccount(2, 3, 1), 450000}}},
+            {14, 2, m_today.addDays(-8), "Abu Dhabi utilities paid by head office", 305, 2,
+             {{controlAccount(2, 2, 1), 380000}}},
         };
         for (const Doc& d : payments) {
             exec("INSERT INTO aHQPaymentVoucherHeader (phCompanyID, phPaymentID, phpaymentno, phpaymentDate, phRemarks, "
@@ -973,6 +990,22 @@ private:
              {{controlAccount(1, 1, 2), 1550000}}},
             {4, 1, m_today.addDays(-11), "Refund received for Mumbai", AccMainBank, 1,
              {{controlAccount(1, 2, 1), 900000}}},
+            {5, 1, m_today.addDays(-15), "Euro collection for a Mumbai export order", 304, 4,
+             {{controlAccount(1, 2, 1), 250000}}},
+            {6, 1, m_today.addDays(-13), "Dubai customer collection", 305, 2,
+             {{controlAccount(1, 3, 1), 3200000}}},
+            {7, 1, m_today.addDays(-6), "Dollar receipt for Dubai branch", AccUsdBank, 3,
+             {{controlAccount(1, 3, 1), 400000}}},
+            {8, 1, m_today.addDays(-20), "New York client payment received", AccUsdBank, 3,
+             {{controlAccount(1, 4, 1), 1250000}}},
+            {9, 1, m_today.addDays(-3), "Euro receipt for New York", 304, 4,
+             {{controlAccount(1, 4, 1), 300000}}},
+            {12, 1, m_today.addDays(-8), "Dollar collection received for New York", AccUsdBank, 3,
+             {{controlAccount(1, 1, 4), 150000}}},
+            {10, 2, m_today.addDays(-9), "Abu Dhabi collection received", 305, 2,
+             {{controlAccount(2, 2, 1), 1500000}}},
+            {11, 2, m_today.addDays(-4), "Frankfurt customer collection", 304, 4,
+             {{controlAccount(2, 3, 1), 220000}}},
         };
         for (const Doc& d : receipts) {
             exec("INSERT INTO ReceiptVoucherHeader (companyid, ReceiptID, receiptno, receiptDate, Remarks, "
@@ -992,6 +1025,18 @@ private:
              {{controlAccount(1, 2, 1), 1800000}}},
             {5, 2, m_today.addDays(-10), "Services billed for Abu Dhabi", 4, 2,
              {{controlAccount(2, 2, 1), 2600000}}},
+            {6, 1, m_today.addDays(-12), "Services billed for Mumbai to Atlantic Imports", 2, 3,
+             {{controlAccount(1, 2, 1), 600000}}},
+            {7, 1, m_today.addDays(-18), "Services billed for Dubai to Gulf Star", 4, 2,
+             {{controlAccount(1, 3, 1), 1800000}}},
+            {8, 1, m_today.addDays(-4), "Consulting for a London client of Dubai", 5, 5,
+             {{controlAccount(1, 3, 1), 350000}}},
+            {9, 1, m_today.addDays(-16), "Services billed for New York to Atlantic Imports", 2, 3,
+             {{controlAccount(1, 4, 1), 950000}}},
+            {10, 1, m_today.addDays(-7), "Services billed for New York to Rhein Handels", 3, 4,
+             {{controlAccount(1, 4, 1), 420000}}},
+            {11, 2, m_today.addDays(-6), "Services billed for Frankfurt", 3, 4,
+             {{controlAccount(2, 3, 1), 510000}}},
         };
         for (const Doc& d : invoices) {
             exec("INSERT INTO AccountsInvoiceHeader (companyid, invoiceID, invoiceno, InvoiceDate, customerid, Remarks, "
@@ -1005,6 +1050,13 @@ private:
             {2, 1, m_today.addDays(-13), "Components imported for Dubai", 2, 3, {{controlAccount(1, 1, 3), 80000}}},
             {3, 1, m_today.addDays(-2), "Logistics bill, New York shipment", 3, 2, {{controlAccount(1, 1, 4), 150000}}},
             {4, 1, m_today.addDays(-7), "Power bill, Dubai branch", 5, 1, {{controlAccount(1, 3, 1), 420000}}},
+            {5, 1, m_today.addDays(-23), "Stationery bill, Mumbai branch", 1, 1, {{controlAccount(1, 2, 1), 640000}}},
+            {6, 1, m_today.addDays(-9), "Freight for a Mumbai shipment", 3, 2, {{controlAccount(1, 2, 1), 150000}}},
+            {7, 1, m_today.addDays(-14), "Logistics bill, Dubai warehouse", 3, 2, {{controlAccount(1, 3, 1), 960000}}},
+            {8, 1, m_today.addDays(-11), "Components for the New York office", 2, 3, {{controlAccount(1, 4, 1), 640000}}},
+            {9, 1, m_today.addDays(-5), "Machine service, New York", 4, 4, {{controlAccount(1, 4, 1), 275000}}},
+            {10, 2, m_today.addDays(-13), "Logistics bill, Abu Dhabi", 3, 2, {{controlAccount(2, 2, 1), 870000}}},
+            {11, 2, m_today.addDays(-3), "Machine service, Frankfurt", 4, 4, {{controlAccount(2, 3, 1), 190000}}},
         };
         for (const Doc& d : bills) {
             exec("INSERT INTO bills (companyid, billsID, billsno, billDate, vendorid, Remarks, exchangerates) "
@@ -1073,6 +1125,23 @@ private:
         raised(Invoice, invoices[4], 2, 2, {line(AccServiceIncome, false, 0, "Service income")});
         raised(Bill, bills[0], 1, 1, {line(AccStationery, false, 0, "Stationery")});
         raised(Bill, bills[1], 1, 2, {line(AccPurchases, false, 0, "Imported components")});
+
+        // -- head-office journals on the other departments' control
+        //    accounts, left open: each of those departments finds a journal
+        //    to take over. Dated today and added last, they take the
+        //    company's highest ids and the last numbers of the head-office
+        //    series, so the vouchers above keep theirs.
+        for (int d = 2; d <= 4; ++d) {
+            const qint64 cents = d == 2 ? 1850000 : d == 3 ? 4070000 : 2235000;   // INR
+            Voucher v;
+            v.company = 1;
+            v.department = 1;
+            v.date = m_today;
+            v.remarks = QStringLiteral("Audit fees recharged to %1").arg(QString::fromUtf8(department(1, d).name));
+            v.lines = {line(controlAccount(1, d, 1), false, cents, "Recoverable from the branch"),
+                       line(1211, true, cents, "Audit fees recharged")};
+            addVoucher(std::move(v));
+        }
 
         assignAndWrite();
 

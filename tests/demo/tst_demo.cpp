@@ -6,6 +6,7 @@
 #include "data/Demo.h"
 #include "data/Procedures.h"
 #include "data/Sql.h"
+#include "entry/JournalRules.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -459,6 +460,77 @@ private slots:
             QSqlQuery q = sql::run(t.db, QString::fromLatin1(sql));
             while (q.next())
                 QVERIFY2(rateListValid(q.value(0).toString()), qPrintable(q.value(0).toString()));
+        }
+    }
+
+    // Logged into any department of company 1, each type option lists
+    // documents: some still free to be taken over, and (for the documents
+    // of other modules) one in the department's own currency and one in
+    // another, so the import's conversion shows.
+    void everyDepartmentFindsEachKindOfReference_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<int>("department");
+        QTest::addColumn<QString>("freeAndCurrency");
+        // id -> (still free, currency of the document's amounts)
+        const std::pair<const char*, const char*> kinds[] = {
+            {"optPayments", "SELECT CASE WHEN h.refjournalid IS NULL THEN 1 ELSE 0 END, a.currencyid "
+                            "FROM aHQPaymentVoucherHeader h JOIN AACCOUNTMASTER a ON a.CompanyID = h.phCompanyID "
+                            "AND a.AccountID = h.phbankcashid WHERE h.phCompanyID = 1 AND h.phPaymentID = ?"},
+            {"optReceipts", "SELECT CASE WHEN h.refjournalid IS NULL THEN 1 ELSE 0 END, a.currencyid "
+                            "FROM ReceiptVoucherHeader h JOIN AACCOUNTMASTER a ON a.CompanyID = h.companyid "
+                            "AND a.AccountID = h.BankCashAccountID WHERE h.companyid = 1 AND h.ReceiptID = ?"},
+            {"optinvoice", "SELECT CASE WHEN h.refjournalid IS NULL THEN 1 ELSE 0 END, c.currencyid "
+                           "FROM AccountsInvoiceHeader h JOIN acustomermaster c ON c.CompanyID = h.companyid "
+                           "AND c.customerID = h.customerid WHERE h.companyid = 1 AND h.invoiceID = ?"},
+            {"optBill", "SELECT CASE WHEN h.refjournalid IS NULL THEN 1 ELSE 0 END, v.currencyid "
+                        "FROM bills h JOIN avendormaster v ON v.CompanyID = h.companyid "
+                        "AND v.vendorID = h.vendorid WHERE h.companyid = 1 AND h.billsID = ?"},
+            {"optJournal", "SELECT CASE WHEN h.childjournalid IS NULL THEN 1 ELSE 0 END, d.depcurrencyid "
+                           "FROM JournalTransHeader h JOIN adepartmentmaster d ON d.CompanyID = h.CompanyID "
+                           "AND d.DepartmentID = h.DepartmentID WHERE h.CompanyID = 1 AND h.JournalTransID = ?"},
+        };
+        for (const auto& [option, sql] : kinds)
+            for (int department = 1; department <= 4; ++department)
+                QTest::newRow(qPrintable(QStringLiteral("%1 department %2").arg(QLatin1String(option)).arg(department)))
+                    << QString::fromLatin1(option) << department << QString::fromLatin1(sql);
+    }
+
+    void everyDepartmentFindsEachKindOfReference()
+    {
+        QFETCH(QString, option);
+        QFETCH(int, department);
+        QFETCH(QString, freeAndCurrency);
+        const TestDb& t = *m_t;
+        QCOMPARE(count(t, "SELECT COUNT(*) FROM adepartmentmaster WHERE CompanyID = 1"), qint64(4));
+        const int ownCurrency = int(count(t, "SELECT depcurrencyid FROM adepartmentmaster "
+                                             "WHERE CompanyID = 1 AND DepartmentID = ?", {department}));
+        // The list exactly as the entry window fills it for the option.
+        const auto list = entry::referenceListFor(option);
+        QVERIFY(list);
+        QSqlQuery q = sql::run(t.db, QStringLiteral("SELECT DISTINCT %1, %2 FROM %3 WHERE %4")
+                                         .arg(list->idColumn, list->numberColumn, list->view, list->condition),
+                               {1, department});
+        std::vector<qint64> ids;
+        while (q.next()) {
+            ids.push_back(sql::toInt(q.value(0)));
+            QVERIFY(!q.value(1).toString().isEmpty());
+        }
+        QVERIFY2(!ids.empty(), "nothing to pick");
+        int free = 0, own = 0, other = 0;
+        for (qint64 id : ids) {
+            QSqlQuery d = sql::run(t.db, freeAndCurrency, {id});
+            QVERIFY(d.next());
+            free += int(sql::toInt(d.value(0)));
+            (int(sql::toInt(d.value(1))) == ownCurrency ? own : other) += 1;
+        }
+        QVERIFY2(free > 0, "every document already taken over");
+        if (option == QLatin1String("optJournal")) {
+            QVERIFY(count(t, "SELECT COUNT(*) FROM vwjournalswithcontrolaccs WHERE companyid = 1 AND maindepid = ? "
+                             "AND departmentid <> ?", {department, department}) > 0);
+        } else {
+            QVERIFY2(own > 0, "none in the department's currency");
+            QVERIFY2(other > 0, "none in another currency");
         }
     }
 
