@@ -508,26 +508,58 @@ QString prefixOf(const DepartmentDef& d, const Year& y, int currentYearId)
     return QString::fromLatin1(d.prefixCode) + QLatin1Char('/') + yearLabel(y) + QLatin1Char('/');
 }
 
-// Balanced lines: 1..n-1 debits of random amounts, the credits share their
-// total (each at least one cent); accounts distinct within the voucher.
-std::vector<Line> randomLines(Rng& rng, int n, const std::vector<int>& accounts,
+// The accounts of ordinary vouchers by the side an accountant puts them on:
+// expenses and assets are debited, liabilities and income credited. Bank and
+// cash accounts are not typed on journals; capital is left to the year end.
+struct SidedAccounts {
+    std::vector<int> debit, credit;
+};
+
+// The side of an account of the demo chart by its group; nullopt for the
+// accounts ordinary vouchers leave alone.
+std::optional<bool> creditSide(int group, int account)
+{
+    if (account == 106 || account == 1402)   // accumulated depreciation, output tax
+        return true;
+    switch (group) {
+    case FixedAssets: case CurrentAssets: case Debtors: case DirectExpenses: case IndirectExpenses: case Taxes:
+        return false;
+    case Creditors: case Liabilities: case Sales: case OtherIncome:
+        return true;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Picks an account of `accounts` not yet on lines[0, upto) when there are
+// enough of them.
+int distinctAccount(Rng& rng, const std::vector<int>& accounts, const std::vector<Line>& lines, int upto)
+{
+    int account = 0;
+    for (int tries = 0; tries < 20; ++tries) {
+        account = rng.pick(accounts);
+        bool dup = false;
+        for (int j = 0; j < upto; ++j)
+            dup = dup || lines[size_t(j)].account == account;
+        if (!dup || int(accounts.size()) < upto + 1)
+            break;
+    }
+    return account;
+}
+
+// Balanced lines: 1..n-1 debits of random amounts on debit-side accounts,
+// the credits share their total (each at least one cent) on credit-side
+// accounts; accounts distinct within the voucher.
+std::vector<Line> randomLines(Rng& rng, int n, const SidedAccounts& accounts,
                               const std::vector<QString>& narrations)
 {
     std::vector<Line> lines(static_cast<size_t>(n));
-    // distinct accounts when there are enough of them
-    for (int i = 0; i < n; ++i) {
-        for (int tries = 0; tries < 20; ++tries) {
-            lines[size_t(i)].account = rng.pick(accounts);
-            bool dup = false;
-            for (int j = 0; j < i; ++j)
-                dup = dup || lines[size_t(j)].account == lines[size_t(i)].account;
-            if (!dup || int(accounts.size()) < n)
-                break;
-        }
-        lines[size_t(i)].remarks = rng.pick(narrations);
-    }
     const int debits = int(rng.between(1, n - 1));
     const int credits = n - debits;
+    for (int i = 0; i < n; ++i) {
+        lines[size_t(i)].account = distinctAccount(rng, i < debits ? accounts.debit : accounts.credit, lines, i);
+        lines[size_t(i)].remarks = rng.pick(narrations);
+    }
     qint64 total = 0;
     for (int i = 0; i < debits; ++i) {
         lines[size_t(i)].cents = rng.amount();
@@ -741,10 +773,11 @@ private:
         for (const auto& [account, cents] : budgets)
             exec("INSERT INTO abudget (companyid, financialid, accountid, amount) VALUES (?,?,?,?)",
                  {c.id, current().id, account, double(cents) / 100.0});
-        std::vector<int> usable;
+        SidedAccounts usable;
         for (const AccountDef& a : kChart)
-            if (a.active && a.group != Bank && a.group != Cash)
-                usable.push_back(a.id);
+            if (a.active)
+                if (const auto credit = creditSide(a.group, a.id))
+                    (*credit ? usable.credit : usable.debit).push_back(a.id);
         m_usable[c.id] = usable;
     }
 
@@ -777,7 +810,7 @@ private:
 
     // The accounts typed on ordinary vouchers: active, neither bank nor
     // cash, no control account (those appear on the inter-department ones).
-    const std::vector<int>& usable(int company) const { return m_usable.at(company); }
+    const SidedAccounts& usable(int company) const { return m_usable.at(company); }
 
     // Status by age: old vouchers are mostly posted, recent ones mostly open.
     void setStatus(Voucher& v, int postedPct, int confirmedPct)
@@ -1137,9 +1170,9 @@ private:
             v.company = 1;
             v.department = 1;
             v.date = m_today;
-            v.remarks = QStringLiteral("Audit fees recharged to %1").arg(QString::fromUtf8(department(1, d).name));
+            v.remarks = QStringLiteral("Audit fees provided for %1").arg(QString::fromUtf8(department(1, d).name));
             v.lines = {line(controlAccount(1, d, 1), false, cents, "Recoverable from the branch"),
-                       line(1211, true, cents, "Audit fees recharged")};
+                       line(AccAccrued, true, cents, "Audit fees provided")};
             addVoucher(std::move(v));
         }
 
@@ -1243,7 +1276,7 @@ private:
     std::vector<Year> m_years;
     std::vector<QString> m_narrations, m_lineNarrations, m_cancelReasons;
     QMap<QString, int> m_control;              // "company/main/other" -> account
-    std::map<int, std::vector<int>> m_usable;  // company -> typed accounts
+    std::map<int, SidedAccounts> m_usable;     // company -> typed accounts
     std::vector<Voucher> m_vouchers;
 };
 
@@ -1268,7 +1301,7 @@ struct BulkSetup {
     std::vector<YearRange> years;
     QHash<quint64, QString> prefix;        // (year << 32 | dept) -> prefix
     QHash<QString, qint64> nextNumber;     // prefix -> last number used
-    std::vector<int> accounts;
+    SidedAccounts accounts;
     qint64 lastId = 0;
 };
 
@@ -1353,18 +1386,27 @@ BulkSetup loadSetup(const QSqlDatabase& db, int companyId)
             }
         }
     }
+    std::vector<int> all;
     {
         QSqlQuery q = sql::run(db, QStringLiteral(
-            "SELECT a.AccountID FROM AACCOUNTMASTER a WHERE a.CompanyID = ? AND a.active = 1 "
+            "SELECT a.AccountID, a.groupid FROM AACCOUNTMASTER a WHERE a.CompanyID = ? AND a.active = 1 "
             "AND a.groupid <> COALESCE((SELECT bankgroupID FROM asettings WHERE CompanyID = ?), -1) "
             "AND a.groupid <> COALESCE((SELECT CashGroupID FROM asettings WHERE CompanyID = ?), -1) "
             "AND NOT EXISTS (SELECT 1 FROM adepcontrolaccounts c WHERE c.companyid = a.CompanyID "
             "AND c.controlaccid = a.AccountID) ORDER BY a.AccountID"),
             {companyId, companyId, companyId});
-        while (q.next())
-            s.accounts.push_back(int(sql::toInt(q.value(0))));
+        // Each account on its side; when a side has none (a chart of other
+        // groups), every account serves both sides.
+        while (q.next()) {
+            const int account = int(sql::toInt(q.value(0)));
+            all.push_back(account);
+            if (const auto credit = creditSide(int(sql::toInt(q.value(1))), account))
+                (*credit ? s.accounts.credit : s.accounts.debit).push_back(account);
+        }
+        if (s.accounts.debit.empty() || s.accounts.credit.empty())
+            s.accounts = {all, all};
     }
-    if (s.accounts.size() < 2)
+    if (all.size() < 2)
         throw JournalError(err::BadInput, kSource,
                            QStringLiteral("Company %1 has too few accounts for vouchers.").arg(companyId));
     s.lastId = sql::toInt(sql::scalar(db, QStringLiteral(

@@ -70,6 +70,12 @@ const char* const kVoucherRules[][2] = {
     {"cancelled voucher still posted or confirmed, or without a reason",
      "SELECT COUNT(*) FROM JournalTransHeader WHERE Cancelled = 1 "
      "AND (Posted = 1 OR Confirmed = 1 OR CancelledRemarks IS NULL OR CancelledRemarks = '')"},
+    {"expense account credited or income account debited",
+     "SELECT COUNT(*) FROM JournalTransDetails d JOIN AACCOUNTMASTER a "
+     "ON a.CompanyID = d.CompanyID AND a.AccountID = d.AccountID JOIN agroupmaster g "
+     "ON g.companyid = a.CompanyID AND g.groupid = a.groupid "
+     "WHERE (g.groupname IN ('Direct Expenses', 'Indirect Expenses') AND d.JournalTransCredit = 1) "
+     "OR (g.groupname IN ('Sales Accounts', 'Other Income') AND d.JournalTransCredit = 0)"},
     {"department rate missing",
      "SELECT COUNT(*) FROM JournalTransHeader WHERE exchangerate IS NULL OR exchangerate <= 0 "
      "OR depexrates <> 1 OR exchangerates IS NULL"},
