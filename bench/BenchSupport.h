@@ -2,9 +2,15 @@
 // and the measuring database (made once, kept in /tmp).
 #pragma once
 
+#include "data/Connection.h"
+#include "data/Schema.h"
+
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlQuery>
 #include <QString>
+#include <QTemporaryDir>
+#include <QVariantList>
 #include <cstdio>
 #include <functional>
 
@@ -49,6 +55,43 @@ inline void row(const char* work, qint64 size, double ours, double base, double 
     std::printf("%-44s %10lld %12.1f %12.1f %7.2f %10.0f\n", work, static_cast<long long>(size), ours, base,
                 base > 0 ? ours / base : 0.0, peak);
     std::fflush(stdout);
+}
+
+// The baseline of a listing: the same query read row by row with a plain
+// QSqlQuery, each of the first `columns` values taken as text. Returns the
+// number of rows.
+inline qint64 plainRead(const QSqlDatabase& db, const QString& sql, const QVariantList& binds, int columns = 6)
+{
+    QSqlQuery r(db);
+    r.setForwardOnly(true);
+    r.prepare(sql);
+    for (const QVariant& v : binds)
+        r.addBindValue(v);
+    r.exec();
+    qint64 n = 0;
+    QString sink;
+    while (r.next()) {
+        for (int i = 0; i < columns; ++i)
+            sink = r.value(i).toString();
+        ++n;
+    }
+    return n;
+}
+
+// A new SQLite database with the module's tables in dir, opened under the
+// connection name "bench"; on failure the reason is printed and the
+// returned connection is invalid.
+inline QSqlDatabase scratchDatabase(const QTemporaryDir& dir, const QString& file)
+{
+    QString error;
+    QSqlDatabase db = kv7jr208::connection::open(dir.filePath(file), QStringLiteral("bench"),
+                                                 kv7jr208::connection::Mode::Create, error);
+    if (!db.isValid()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return db;
+    }
+    kv7jr208::schema::create(db);
+    return db;
 }
 
 } // namespace bench

@@ -59,14 +59,9 @@ int main(int argc, char** argv)
             rows = args[i + 1].toInt();
 
     QTemporaryDir dir;
-    QString error;
-    QSqlDatabase db = connection::open(dir.filePath(QStringLiteral("lines.db")), QStringLiteral("bench"),
-                                       connection::Mode::Create, error);
-    if (!db.isValid()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    QSqlDatabase db = bench::scratchDatabase(dir, QStringLiteral("lines.db"));
+    if (!db.isValid())
         return 1;
-    }
-    schema::create(db);
     demo::populate(db);
     const demo::Login login = demo::defaultLogin(db);
     GIntCompanyID = login.companyId;

@@ -100,14 +100,9 @@ int main(int argc, char** argv)
     lineCount = std::max(lineCount, 100);
 
     QTemporaryDir dir;
-    QString error;
-    QSqlDatabase db = connection::open(dir.filePath(QStringLiteral("lines.db")), QStringLiteral("bench"),
-                                       connection::Mode::Create, error);
-    if (!db.isValid()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    QSqlDatabase db = bench::scratchDatabase(dir, QStringLiteral("lines.db"));
+    if (!db.isValid())
         return 1;
-    }
-    schema::create(db);
     seed(db, std::max(lineCount, payrollAccounts), payrollAccounts);
 
     clsAuditTrail audit;

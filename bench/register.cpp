@@ -17,32 +17,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <cmath>
 
 using namespace kv7jr208;
-
-namespace {
-
-qint64 plainRead(const QSqlDatabase& db, const BoundQuery& q)
-{
-    QSqlQuery r(db);
-    r.setForwardOnly(true);
-    r.prepare(q.sql);
-    for (const QVariant& v : q.binds)
-        r.addBindValue(v);
-    r.exec();
-    qint64 n = 0;
-    QString sink;
-    while (r.next()) {
-        for (int i = 0; i < 6; ++i)
-            sink = r.value(i).toString();
-        ++n;
-    }
-    return n;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -97,7 +74,7 @@ int main(int argc, char** argv)
     const BoundQuery windowQuery = registerListQuery(GIntCompanyID, GIntFinancialID, 0,
                                                      registerWindowStart(login.processDate, windowDays));
     qint64 rows = 0;
-    const double base1 = bench::bestMs(3, [&] { rows = plainRead(db, windowQuery); });
+    const double base1 = bench::bestMs(3, [&] { rows = bench::plainRead(db, windowQuery.sql, windowQuery.binds); });
     const double ours1 = bench::bestMs(3, [&] {
         FrmMaster frm;
         frm.adocon = db;
@@ -109,7 +86,7 @@ int main(int argc, char** argv)
 
     // 2. GridPopulate of the whole financial year.
     const BoundQuery yearQuery = registerListQuery(GIntCompanyID, GIntFinancialID, 0, yearStart);
-    const double base2 = bench::bestMs(3, [&] { rows = plainRead(db, yearQuery); });
+    const double base2 = bench::bestMs(3, [&] { rows = bench::plainRead(db, yearQuery.sql, yearQuery.binds); });
     FrmMaster frm;
     frm.adocon = db;
     frm.load();

@@ -39,24 +39,6 @@ double ms(const std::function<void()>& fn)
     return t.nsecsElapsed() / 1e6;
 }
 
-qint64 plainRead(const QSqlDatabase& db, const BoundQuery& q)
-{
-    QSqlQuery r(db);
-    r.setForwardOnly(true);
-    r.prepare(q.sql);
-    for (const QVariant& v : q.binds)
-        r.addBindValue(v);
-    r.exec();
-    qint64 n = 0;
-    QString sink;
-    while (r.next()) {
-        for (int i = 0; i < 6; ++i)
-            sink = r.value(i).toString();
-        ++n;
-    }
-    return n;
-}
-
 // Plain sort of one column's texts, as the baseline of a grid sort.
 double plainSort(const FrmMaster& frm, int col, bool descending)
 {
@@ -191,7 +173,7 @@ int main(int argc, char** argv)
                                                   registerWindowStart(ProcessDate(), GIntNoOfPreviousDays),
                                                   c.column, c.text, false);
         qint64 found = 0;
-        const double base = bench::bestMs(3, [&] { found = plainRead(db, q); });
+        const double base = bench::bestMs(3, [&] { found = bench::plainRead(db, q.sql, q.binds); });
         frm.cboSearch->setCurrentIndex(frm.cboSearch->findText(QString::fromLatin1(c.header)));
         frm.txtsearch->setText(c.text);
         // Enter in the search text, as the user runs it.
