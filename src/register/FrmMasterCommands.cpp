@@ -46,14 +46,17 @@ struct StoredVoucher {
     QVariant parentJournalId, paymentId, receiptId, invoiceId, billId;
 };
 
-std::optional<StoredVoucher> readVoucher(const QSqlDatabase& db, qint64 id)
+// The stored voucher; one that no longer exists (removed behind the
+// register's back) is an error the command's trap reports.
+StoredVoucher readVoucher(const QSqlDatabase& db, qint64 id)
 {
     QSqlQuery q = sql::run(db, QStringLiteral(
         "SELECT JournalNo, JournalTransDate, Remarks, DepartmentID, Cancelled, Posted, exchangerates, "
         "parentjournalid, paymentid, receiptid, invoiceid, billid "
         "FROM JournalTransHeader WHERE JournalTransID = ? AND CompanyID = ?"), {id, GIntCompanyID});
     if (!q.next())
-        return std::nullopt;
+        throw JournalError(err::InvalidUse, QStringLiteral("kv7jr208"),
+                           QStringLiteral("Voucher %1 no longer exists.").arg(id));
     StoredVoucher v;
     v.number = sql::text(q.value(0));
     v.date = sql::date(q.value(1));
@@ -207,21 +210,18 @@ void FrmMaster::CmdEdit_Click()
         if (GObjAuditTrail)
             GObjAuditTrail->LoggedTime = QDateTime::currentDateTime();
         GStrMasterNewEditFlag = QStringLiteral("E");
-        const auto stored = readVoucher(adocon, v);
-        if (!stored)
-            throw JournalError(err::InvalidUse, QStringLiteral("kv7jr208"),
-                               QStringLiteral("Voucher %1 no longer exists.").arg(v));
+        const StoredVoucher stored = readVoucher(adocon, v);
 
         frmJournal entry(this);
         entry.adocon = adocon;
         entry.load();
-        entry.cmdOK->setEnabled(!stored->cancelled);
-        if (stored->posted) {
+        entry.cmdOK->setEnabled(!stored.cancelled);
+        if (stored.posted) {
             say(QStringLiteral("Entry Posted,Cannot Modify"));
             entry.cmdOK->setEnabled(false);
         }
-        if (!stored->departmentId.isNull())
-            objGen.SelectComboItemByValue(entry.cbodepartment, QString::number(sql::toInt(stored->departmentId)));
+        if (!stored.departmentId.isNull())
+            objGen.SelectComboItemByValue(entry.cbodepartment, QString::number(sql::toInt(stored.departmentId)));
         for (QRadioButton* o : {entry.optgeneral, entry.optJournal, entry.optReceipts, entry.optPayments,
                                 entry.optinvoice, entry.optBill})
             o->setEnabled(false);
@@ -230,7 +230,7 @@ void FrmMaster::CmdEdit_Click()
         // was drawn from comes first; right after it the test whether
         // another journal was drawn from this one.
         for (const ReferenceKind& kind : kReferenceKinds) {
-            const QVariant& ref = (*stored).*(kind.column);
+            const QVariant& ref = stored.*(kind.column);
             if (!ref.isNull()) {
                 entry.chooseTypeOption(entry.*(kind.option));
                 db.strTableName = QLatin1String(kind.table);
@@ -246,11 +246,11 @@ void FrmMaster::CmdEdit_Click()
                     entry.cmdOK->setEnabled(false);
             }
         }
-        entry.txtJournalNo->setText(stored->number);
-        entry.txtRemarks->setText(stored->remarks);
-        entry.dtpJournalDate->setDate(stored->date);
-        GStrExchangeRates = stored->exchangeRates;
-        GStrSavedExchangeRates = stored->exchangeRates;
+        entry.txtJournalNo->setText(stored.number);
+        entry.txtRemarks->setText(stored.remarks);
+        entry.dtpJournalDate->setDate(stored.date);
+        GStrExchangeRates = stored.exchangeRates;
+        GStrSavedExchangeRates = stored.exchangeRates;
         loadVoucherLines(entry, v);
 
         if (autoConfirm(db)) {
@@ -261,7 +261,7 @@ void FrmMaster::CmdEdit_Click()
             entry.chkConfirmed->setChecked(true);
             entry.cmdOK->setEnabled(false);
         }
-        if (stored->date.isValid() && IsFrozen(stored->date))
+        if (stored.date.isValid() && IsFrozen(stored.date))
             entry.cmdOK->setEnabled(false);
         entry.cbodepartment->setEnabled(false);
         wait.reset();
@@ -287,20 +287,17 @@ void FrmMaster::cmdDuplicate_Click()
         if (GObjAuditTrail)
             GObjAuditTrail->LoggedTime = QDateTime::currentDateTime();
         GStrMasterNewEditFlag = QStringLiteral("N");
-        const auto stored = readVoucher(adocon, v);
-        if (!stored)
-            throw JournalError(err::InvalidUse, QStringLiteral("kv7jr208"),
-                               QStringLiteral("Voucher %1 no longer exists.").arg(v));
+        const StoredVoucher stored = readVoucher(adocon, v);
         frmJournal entry(this);
         entry.adocon = adocon;
         entry.load();
-        entry.txtRemarks->setText(stored->remarks);
+        entry.txtRemarks->setText(stored.remarks);
         // A voucher stored without a rate list keeps the rates the new
         // voucher was given, rather than saving the copy without any.
-        if (!stored->exchangeRatesNull && !stored->exchangeRates.trimmed().isEmpty())
-            GStrExchangeRates = stored->exchangeRates;
-        if (!stored->departmentId.isNull())
-            objGen.SelectComboItemByValue(entry.cbodepartment, QString::number(sql::toInt(stored->departmentId)));
+        if (!stored.exchangeRatesNull && !stored.exchangeRates.trimmed().isEmpty())
+            GStrExchangeRates = stored.exchangeRates;
+        if (!stored.departmentId.isNull())
+            objGen.SelectComboItemByValue(entry.cbodepartment, QString::number(sql::toInt(stored.departmentId)));
         loadVoucherLines(entry, v);
         wait.reset();
         entry.exec();
@@ -322,17 +319,14 @@ void FrmMaster::CmdDelete_Click()
             GObjAuditTrail->LoggedTime = QDateTime::currentDateTime();
         // The stored state decides, not the row's texts, which another user
         // may have made stale.
-        const auto stored = readVoucher(adocon, v);
-        if (!stored)
-            throw JournalError(err::InvalidUse, QStringLiteral("kv7jr208"),
-                               QStringLiteral("Voucher %1 no longer exists.").arg(v));
-        if (stored->cancelled) {
+        const StoredVoucher stored = readVoucher(adocon, v);
+        if (stored.cancelled) {
             GStrMasterNewEditFlag = QStringLiteral("E");
             UpdateEditedRow(QStringLiteral("JournalTransID"), int(v));
             EnableOrDisableButtons();
             return;
         }
-        if (stored->date.isValid() && IsFrozen(stored->date)) {
+        if (stored.date.isValid() && IsFrozen(stored.date)) {
             MsgBox(QStringLiteral("This entry cannot be deleted because the date ")
                    + QStringLiteral("is before account freeze date"));
             return;
@@ -344,11 +338,11 @@ void FrmMaster::CmdDelete_Click()
         if (fnCheckEditDelete(2))
             return;
 
-        const bool posted = stored->posted;
+        const bool posted = stored.posted;
         const auto answer = posted
             ? MsgBox(QStringLiteral("Journal has been posted.") + newLine() + QStringLiteral("Do you want to Delete?"),
                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Critical, QMessageBox::Yes)
-            : MsgBox(QStringLiteral("Do you want to delete the journal entry '") + stored->number
+            : MsgBox(QStringLiteral("Do you want to delete the journal entry '") + stored.number
                          + QStringLiteral("' ?"),
                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Critical, QMessageBox::No);
         if (answer != QMessageBox::Yes) {
@@ -368,7 +362,7 @@ void FrmMaster::CmdDelete_Click()
                 sql::exec(adocon, QStringLiteral(
                     "UPDATE moajournalheader SET Cancel = 1 WHERE referenceno = ? AND companyid = ? "
                     "AND Type = 'J' AND JournalDate = ? AND Cancel = 0"),
-                    {stored->number, GIntCompanyID, stored->date});
+                    {stored.number, GIntCompanyID, stored.date});
             }
             // Only a voucher still open is cancelled: a second cancellation
             // by another user meanwhile changes nothing.
@@ -378,12 +372,12 @@ void FrmMaster::CmdDelete_Click()
                 {strCancelReason, v, GIntCompanyID});
             if (changed == 1) {
                 if (GObjAuditTrail)
-                    GObjAuditTrail->SaveUserAuditingInfo(int(v), stored->number, true,
+                    GObjAuditTrail->SaveUserAuditingInfo(int(v), stored.number, true,
                                                          posted ? QStringLiteral("V") : QStringLiteral("D"));
                 // The document it was raised against is free again; only
                 // the first reference found is released.
                 for (const ReferenceKind& kind : kReferenceKinds) {
-                    const QVariant& ref = (*stored).*(kind.column);
+                    const QVariant& ref = stored.*(kind.column);
                     if (!ref.isNull()) {
                         sql::exec(adocon, QLatin1String(kind.release), {GIntCompanyID, sql::toInt(ref)});
                         break;
@@ -420,21 +414,18 @@ void FrmMaster::cmdUpdate_Click()
             return;
         if (GObjAuditTrail)
             GObjAuditTrail->LoggedTime = QDateTime::currentDateTime();
-        const auto stored = readVoucher(adocon, v);
-        if (!stored)
-            throw JournalError(err::InvalidUse, QStringLiteral("kv7jr208"),
-                               QStringLiteral("Voucher %1 no longer exists.").arg(v));
+        const StoredVoucher stored = readVoucher(adocon, v);
         {
             sql::WriteTransaction tx(adocon, GIntCompanyID);
             sql::exec(adocon, QStringLiteral(
                 "UPDATE moajournalheader SET Cancel = 1 WHERE referenceno = ? AND Type = 'J' "
                 "AND JournalDate = ? AND Cancel = 0 AND companyid = ?"),
-                {stored->number, stored->date, GIntCompanyID});
+                {stored.number, stored.date, GIntCompanyID});
             sql::exec(adocon, QStringLiteral(
                 "UPDATE JournalTransHeader SET Posted = 0 WHERE JournalTransID = ? AND CompanyID = ?"),
                 {v, GIntCompanyID});
             if (GObjAuditTrail)
-                GObjAuditTrail->SaveUserAuditingInfo(int(v), stored->number, true, QStringLiteral("C"));
+                GObjAuditTrail->SaveUserAuditingInfo(int(v), stored.number, true, QStringLiteral("C"));
             tx.commit();
         }
         MsgBox(QStringLiteral("Posting Cancelled"));
