@@ -387,6 +387,18 @@ void frmJournalDetails::selectAccountByDescription(const QString& accountHead)
                                             QStringLiteral("AccountDesc = ? AND CompanyID = ?"),
                                             {accountHead, GIntCompanyID});
     objGen.SelectComboItemByValue(cboAccountID, id);
+    // The selection above leaves the list as it was when the line's
+    // account is not on it (a control account of the voucher's department,
+    // say): the account chosen before would stay and OK would write it over
+    // the line. Such a line shows no entry chosen, and OK refuses it as a
+    // line without an account.
+    const int chosen = cboAccountID->currentIndex();
+    if (id.isNull() || chosen < 0
+        || cboAccountID->itemData(chosen).toString().trimmed() != id.toString().trimmed()) {
+        const QSignalBlocker block(cboAccountID);
+        cboAccountID->setCurrentIndex(-1);
+        cboAccountID->setEditText(accountHead);
+    }
 }
 
 void frmJournalDetails::Form_Activate()

@@ -140,6 +140,8 @@ private:
     // Marks the entry window changed when this line changed anything.
     void markEntryChanged();
     void fillAccountList();
+    // Shows the account of a line: its entry chosen when the list offers
+    // it, else no entry chosen and the line's account head as the text.
     void selectAccountByDescription(const QString& accountHead);
     void setAccountListLocked(bool locked);
     void enableSide(bool on);

@@ -284,6 +284,8 @@ private slots:
     void closedVoucherLocksTheLine_data();
     void closedVoucherLocksTheLine();
     void editShowsTheLineAndSteps();
+    void lineOffTheAccountListShowsNoAccount_data();
+    void lineOffTheAccountListShowsNoAccount();
     void largeAmountsKeepTheirCents();
     void addingToARegisterVoucherStartsEmpty();
     void enterMovesOnAndAmountTakesNumbers();
@@ -908,6 +910,52 @@ void TstLines::editShowsTheLineAndSteps()
         QCOMPARE(dlg.txtSlNo->text(), QString("2"));
         QVERIFY(GBlnLineEdit && !GBlnLineAdd);
     });
+}
+
+// A line whose account the list does not offer (Europe control is the
+// head office's control account for Europe) shows with no account chosen,
+// whatever was chosen before, and OK refuses it as a line without one.
+void TstLines::lineOffTheAccountListShowsNoAccount_data()
+{
+    QTest::addColumn<int>("opened");
+    QTest::addColumn<QString>("step");  // pressed after choosing Salaries; none: the editor opens on the line
+    QTest::newRow("Next onto it") << 1 << "cmdNext";
+    QTest::newRow("Previous onto it") << 3 << "cmdPrevious";
+    QTest::newRow("opened on it") << 2 << "";
+}
+
+void TstLines::lineOffTheAccountListShowsNoAccount()
+{
+    QFETCH(int, opened);
+    QFETCH(QString, step);
+    TestDb t;
+    seed(t);
+    Voucher v(t);
+    v.add("Rent", "100.00", "0.00", "101");
+    v.add("Europe control", "0.00", "100.00", "120");
+    v.add("Sales", "0.00", "0.50", "103");
+    const auto before = v.lines();
+    v.entry.selectLine(opened);
+    GBlnLineAdd = false;
+    GBlnLineEdit = true;
+    frmJournalDetails dlg(&v.entry);
+    run(dlg, [&] {
+        QCOMPARE(dlg.cboAccountID->findText(QStringLiteral("Europe control")), -1);
+        if (!step.isEmpty()) {
+            QVERIFY(pick(dlg.cboAccountID, "Salaries"));
+            QTest::mouseClick(dlg.findChild<QPushButton*>(step), Qt::LeftButton);
+        }
+        QCOMPARE(dlg.txtSlNo->text(), QString("2"));
+        QCOMPARE(dlg.cboAccountID->currentIndex(), -1);
+        QCOMPARE(dlg.cboAccountID->currentText(), QString("Europe control"));
+        QCOMPARE(dlg.txtAmount->text(), QString("100.00"));
+        QVERIFY(dlg.optCredit->isChecked());
+        clickOk(dlg);
+        QCOMPARE(gBoxes->take().text, QString("Invalid account head or not selected"));
+        QVERIFY(dlg.isVisible());
+    });
+    QCOMPARE(v.lines(), before);
+    QVERIFY(!v.entry.blnDetails);
 }
 
 void TstLines::enterMovesOnAndAmountTakesNumbers()
