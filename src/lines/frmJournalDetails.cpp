@@ -705,7 +705,12 @@ void frmJournalDetails::commitLine()
         return;
     }
     const int accountId = int(sql::toInt(cboAccountID->itemData(account)));
-    if (procedures::BudgetExceeds(adocon, GIntCompanyID, accountId, *cents, GIntFinancialID) == 1
+    // The budget counts the account's net use: a credit line gives back.
+    // The voucher being edited is counted by its lines here, not by its
+    // saved ones.
+    const qint64 signedCents = optDebit->isChecked() ? *cents : -*cents;
+    if (procedures::BudgetExceeds(adocon, GIntCompanyID, accountId, signedCents, GIntFinancialID, editedVoucherId())
+            == 1
         && MsgBox(QStringLiteral("Amount exceeds the budget allocated for account head - ") + accountHead,
                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Critical, QMessageBox::Yes)
                != QMessageBox::Yes)
@@ -829,6 +834,11 @@ void frmJournalDetails::payrollBulkAdd()
     if (added > 0)
         m_entry->blnDetails = true;
     QDialog::accept();
+}
+
+qint64 frmJournalDetails::editedVoucherId() const
+{
+    return GStrMasterNewEditFlag == QLatin1String("E") ? registerVoucherId().toLongLong() : 0;
 }
 
 frmJournal::Line frmJournalDetails::lineRecord(const QString& serial) const

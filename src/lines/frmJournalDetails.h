@@ -143,6 +143,9 @@ private:
     // Shows the account of a line: its entry chosen when the list offers
     // it, else no entry chosen and the line's account head as the text.
     void selectAccountByDescription(const QString& accountHead);
+    // The voucher the entry window edits (the register's current row), 0
+    // for a new voucher.
+    qint64 editedVoucherId() const;
     void setAccountListLocked(bool locked);
     void enableSide(bool on);
     int selectedIndex() const;

@@ -305,6 +305,8 @@ private slots:
     void duplicateAccountComparesNamesExactly();
     void budgetQuestionDecides_data();
     void budgetQuestionDecides();
+    void budgetLeavesTheEditedVoucherOut_data();
+    void budgetLeavesTheEditedVoucherOut();
     void commitMergesAccountAndControlDepartmentRates();
     void editingAnEmptyListAddsTheLine();
     void failingCommitIsReportedAndWritesNothing();
@@ -1398,6 +1400,52 @@ void TstLines::budgetQuestionDecides()
     });
     if (written)
         QCOMPARE(v.lines().value(0).value(3), lines::amountText(amount));
+}
+
+// A saved voucher opened with Edit: its own saved line is the line being
+// committed, not use of the budget besides it.
+void TstLines::budgetLeavesTheEditedVoucherOut_data()
+{
+    QTest::addColumn<QString>("amount");  // typed over the saved 100; none: committed unchanged
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("unchanged") << QString() << false;
+    QTest::newRow("raised to the budget") << "150" << false;
+    QTest::newRow("raised a cent past it") << "150.01" << true;
+}
+
+void TstLines::budgetLeavesTheEditedVoucherOut()
+{
+    QFETCH(QString, amount);
+    QFETCH(bool, asked);
+    TestDb t;
+    seed(t);
+    // A budget of 150 for salaries; voucher 5 holds a salaries line of 100.
+    t.exec("INSERT INTO abudget VALUES (1, 1, 102, 150)");
+    testsupport::addVoucher(t, 1, 5, "JV5", kToday);
+    t.exec("INSERT INTO JournalTransDetails VALUES (1, 5, 1, 102, 0, 100, 'May', NULL)");
+    GStrMasterNewEditFlag = QStringLiteral("E");
+    Voucher v(t, /*loadRegister*/ true);
+    QCOMPARE(v.reg.TextMatrix(v.reg.Row(), 0), QString("5"));
+    v.add("Salaries", "100.00", "0.00", "102");
+    v.entry.selectLine(1);
+    GBlnLineAdd = false;
+    GBlnLineEdit = true;
+    frmJournalDetails dlg(&v.entry);
+    const int result = run(dlg, [&] {
+        QCOMPARE(dlg.txtAmount->text(), QString("100.00"));
+        if (!amount.isEmpty()) {
+            dlg.txtAmount->setFocus();
+            dlg.txtAmount->selectAll();
+            QTest::keyClicks(dlg.txtAmount, amount);
+        }
+        gBoxes->answer = QMessageBox::No;
+        clickOk(dlg);
+        if (asked)
+            QCOMPARE(gBoxes->take().text, QString("Amount exceeds the budget allocated for account head - Salaries"));
+        // Without the question the last line is written and the editor closes.
+        QCOMPARE(dlg.isVisible(), asked);
+    });
+    QCOMPARE(result, int(asked ? QDialog::Rejected : QDialog::Accepted));
 }
 
 void TstLines::commitMergesAccountAndControlDepartmentRates()
