@@ -1851,6 +1851,34 @@ void TstLines::screenshots()
                                             : QStringLiteral("/tmp/shots/lines-adding.png")));
         });
     }
+    // A control line shown after a pick: no account chosen.
+    {
+        Voucher v(t);
+        v.entry.strcurrencyname = QStringLiteral("$");
+        v.add("Rent", "100.00", "0.00", "101");
+        v.add("Europe control", "0.00", "100.00", "120");
+        v.entry.selectLine(1);
+        GBlnLineAdd = false;
+        GBlnLineEdit = true;
+        frmJournalDetails dlg(&v.entry);
+        run(dlg, [&] {
+            QVERIFY(pick(dlg.cboAccountID, "Salaries"));
+            dlg.cmdNext->click();
+            QVERIFY(dlg.grab().save(QStringLiteral("/tmp/shots/lines-control-line.png")));
+        });
+    }
+    // A payroll line opened for editing: "All" is not offered.
+    {
+        seedPayroll(t);
+        seedPayment(t);
+        PayrollVoucher pv(t, false, {{"Salaries", "1000.00", "0.00", "102", "7"}});
+        pv.v->entry.strcurrencyname = QStringLiteral("$");
+        pv.v->entry.selectLine(1);
+        GBlnLineAdd = false;
+        GBlnLineEdit = true;
+        frmJournalDetails dlg(&pv.v->entry);
+        run(dlg, [&] { QVERIFY(dlg.grab().save(QStringLiteral("/tmp/shots/lines-payroll-editing.png"))); });
+    }
 }
 
 QTEST_MAIN(TstLines)
