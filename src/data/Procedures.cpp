@@ -257,21 +257,27 @@ std::optional<qint64> ConvertEquiAmount(const QSqlDatabase& db, int companyId, i
     return scaleAmount(amountCents, usableRate(rates, *partyCurrency), usableRate(rates, *departmentCurrency));
 }
 
-int BudgetExceeds(const QSqlDatabase& db, int companyId, int accountId, qint64 amountCents, int financialId)
+int BudgetExceeds(const QSqlDatabase& db, int companyId, int accountId, qint64 amountCents, int financialId,
+                  qint64 excludeVoucherId)
 {
+    if (amountCents <= 0)
+        return 0;
     const auto budget = sql::scalar(db, QStringLiteral(
         "SELECT amount FROM abudget WHERE companyid = ? AND financialid = ? AND accountid = ?"),
         {companyId, financialId, accountId});
     if (!budget || budget->isNull())
         return 0;
-    // Summed as whole cents so that the total is exact on both backends.
-    const auto saved = sql::scalar(db, QStringLiteral(
-        "SELECT COALESCE(SUM(CAST(ROUND(d.Amount * 100) AS bigint)), 0) "
+    // Debits less credits, summed as whole cents so that the total is exact
+    // on both backends.
+    const auto used = sql::scalar(db, QStringLiteral(
+        "SELECT COALESCE(SUM(CASE WHEN d.JournalTransCredit = 0 THEN 1 ELSE -1 END"
+        " * CAST(ROUND(d.Amount * 100) AS bigint)), 0) "
         "FROM JournalTransDetails d JOIN JournalTransHeader h "
         "ON h.CompanyID = d.CompanyID AND h.JournalTransID = d.JournalTransID "
-        "WHERE h.CompanyID = ? AND h.FinancialID = ? AND h.Cancelled = 0 AND d.AccountID = ?"),
-        {companyId, financialId, accountId});
-    const qint64 total = (saved ? sql::toInt(*saved) : 0) + amountCents;
+        "WHERE h.CompanyID = ? AND h.FinancialID = ? AND h.Cancelled = 0 AND d.AccountID = ? "
+        "AND h.JournalTransID <> ?"),
+        {companyId, financialId, accountId, excludeVoucherId});
+    const qint64 total = (used ? sql::toInt(*used) : 0) + amountCents;
     return total > money::fromVariant(*budget) ? 1 : 0;
 }
 

@@ -33,12 +33,17 @@ std::optional<qint64> ConvertEquiAmount(const QSqlDatabase& db, int companyId, i
                                         const QString& targetKind, const QString& rateList,
                                         qint64 amountCents);
 
-// 1 when the account's saved amounts of the financial year (lines of the
-// company's vouchers with that FinancialID that are not cancelled, debit and
-// credit alike) plus amountCents exceed the account's budget in abudget for
-// that company and year; 0 otherwise, and 0 when the account has no budget.
+// 1 when a line of amountCents takes the account past its budget in
+// abudget for that company and year; 0 otherwise, and 0 when the account
+// has no budget. amountCents is signed: a debit line's amount is positive,
+// a credit line's negative. The account's use of the year is its net saved
+// amount, debits less credits, on the company's vouchers with that
+// FinancialID that are not cancelled. excludeVoucherId (0: none) leaves out
+// the saved lines of the voucher being edited, whose lines are the ones
+// being checked, so that a saved line committed again is not counted twice.
+// A line that does not add to the use (a credit) never exceeds.
 int BudgetExceeds(const QSqlDatabase& db, int companyId, int accountId, qint64 amountCents,
-                  int financialId);
+                  int financialId, qint64 excludeVoucherId = 0);
 
 // ---- party look-ups
 // Party kinds, compared after upper-casing: "Z" the company (the party id

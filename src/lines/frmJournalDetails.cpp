@@ -325,12 +325,6 @@ void frmJournalDetails::load()
             cbopayrollno->setVisible(true);
             lblpayroll->setVisible(true);
             ChkAll->setVisible(true);
-            if (cbopayrollno->count() > 0) {
-                ChkAll->setEnabled(true);
-            } else {
-                ChkAll->setEnabled(false);
-                ChkAll->setChecked(false);
-            }
         } else {
             cbopayrollno->setVisible(false);
             lblpayroll->setVisible(false);
@@ -352,6 +346,7 @@ void frmJournalDetails::load()
 
         if (!GBlnLineAdd && !GBlnLineEdit)
             GBlnLineAdd = true;
+        offerAll();
         if (!GBlnLineAdd && count > 0) {
             for (QPushButton* b : {cmdFirst, cmdPrevious, cmdNext, cmdLast})
                 b->setEnabled(true);
@@ -387,6 +382,27 @@ void frmJournalDetails::selectAccountByDescription(const QString& accountHead)
                                             QStringLiteral("AccountDesc = ? AND CompanyID = ?"),
                                             {accountHead, GIntCompanyID});
     objGen.SelectComboItemByValue(cboAccountID, id);
+    // The selection above leaves the list as it was when the line's
+    // account is not on it (a control account of the voucher's department,
+    // say): the account chosen before would stay and OK would write it over
+    // the line. Such a line shows no entry chosen, and OK refuses it as a
+    // line without an account.
+    const int chosen = cboAccountID->currentIndex();
+    if (id.isNull() || chosen < 0
+        || cboAccountID->itemData(chosen).toString().trimmed() != id.toString().trimmed()) {
+        const QSignalBlocker block(cboAccountID);
+        cboAccountID->setCurrentIndex(-1);
+        cboAccountID->setEditText(accountHead);
+    }
+}
+
+void frmJournalDetails::offerAll()
+{
+    const bool offered = GBlnLineAdd && cbopayrollno->count() > 0;
+    // Unticking raises the click, which gives the line's fields back.
+    if (!offered)
+        ChkAll->setChecked(false);
+    ChkAll->setEnabled(offered);
 }
 
 void frmJournalDetails::Form_Activate()
@@ -421,6 +437,8 @@ void frmJournalDetails::showEvent(QShowEvent* e)
 
 void frmJournalDetails::Enableds()
 {
+    // A line shown for editing is one line: "All" is for adding.
+    offerAll();
     cboAccountID->setEnabled(GBlnEntryEditable);
     cmdOK->setEnabled(GBlnEntryEditable);
 }
@@ -602,13 +620,9 @@ void frmJournalDetails::accountChosen()
     const int payroll = cbopayrollno->currentIndex();
     if (m_entry->optPayments->isChecked() && i >= 0 && payroll >= 0) {
         // The payroll link's amount still open for this account.
-        objDb.strTableName = QStringLiteral("vwPayrollLinkwithjournal");
-        const QVariant open = objDb.fnreturnfield(
-            QStringLiteral("depamount - amount"),
-            QStringLiteral("companyid = ? AND transid = ? AND accountid = ? AND departmentid = ?"),
-            {GIntCompanyID, sql::toInt(cbopayrollno->itemData(payroll)), sql::toInt(cboAccountID->itemData(i)),
-             GIntDepartmentID});
-        txtAmount->setText(money::format(money::fromVariant(open)));
+        const qint64 transId = sql::toInt(cbopayrollno->itemData(payroll));
+        txtAmount->setText(money::format(
+            payrollOpenCents(transId, sql::toInt(cboAccountID->itemData(i)), listedPayrollCents(transId))));
         optDebit->setChecked(true);
         fraJournalType->setEnabled(false);
     } else if (payroll < 0) {
@@ -647,6 +661,12 @@ void frmJournalDetails::ChkAll_Click()
             optDebit->setChecked(true);
             fraJournalType->setEnabled(false);
         } else {
+            // One line again: its account, description and amount are the
+            // user's to fill.
+            for (QWidget* w : {static_cast<QWidget*>(txtAmount), static_cast<QWidget*>(txtDescription),
+                               static_cast<QWidget*>(txtBalance)})
+                w->setEnabled(true);
+            cboAccountID->setEnabled(GBlnEntryEditable);
             optDebit->setChecked(true);
             enableSide(true);
         }
@@ -693,7 +713,12 @@ void frmJournalDetails::commitLine()
         return;
     }
     const int accountId = int(sql::toInt(cboAccountID->itemData(account)));
-    if (procedures::BudgetExceeds(adocon, GIntCompanyID, accountId, *cents, GIntFinancialID) == 1
+    // The budget counts the account's net use: a credit line gives back.
+    // The voucher being edited is counted by its lines here, not by its
+    // saved ones.
+    const qint64 signedCents = optDebit->isChecked() ? *cents : -*cents;
+    if (procedures::BudgetExceeds(adocon, GIntCompanyID, accountId, signedCents, GIntFinancialID, editedVoucherId())
+            == 1
         && MsgBox(QStringLiteral("Amount exceeds the budget allocated for account head - ") + accountHead,
                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Critical, QMessageBox::Yes)
                != QMessageBox::Yes)
@@ -767,6 +792,8 @@ void frmJournalDetails::commitLine()
 
     if (adding) {
         ClearText();
+        // Adding again after a commit that turned an edit into an add.
+        offerAll();
         cboAccountID->setFocus();
         return;
     }
@@ -779,20 +806,28 @@ void frmJournalDetails::commitLine()
     }
 }
 
-// "All" on a payroll link: one debit row for every account of the link,
-// each with the amount the link still has open for it, numbered on from
-// the list; then the editor closes.
+// "All" on a payroll link: one debit row for every account of the link
+// that the list does not hold yet and that the link still has an amount
+// open for, that amount on it, numbered on from the list; then the editor
+// closes. With no such account it says so and stays open.
 void frmJournalDetails::payrollBulkAdd()
 {
     syncTally();
     int serial = m_entry->lineCount() + 1;
-    const int payrollId = int(sql::toInt(cbopayrollno->itemData(cbopayrollno->currentIndex())));
+    const qint64 payrollId = sql::toInt(cbopayrollno->itemData(cbopayrollno->currentIndex()));
+    const QHash<qint64, qint64> listed = listedPayrollCents(payrollId);
     {
         const QSignalBlocker block(cboAccountID);
         cboAccountID->setCurrentIndex(-1);
     }
     int added = 0;
     for (int i = 0; i < cboAccountID->count(); ++i) {
+        // One line per account: an account the list holds is left as it is
+        // (the same comparison as the commit's duplicate check).
+        if (m_tally.countOf(cboAccountID->itemText(i)) > 0)
+            continue;
+        if (payrollOpenCents(payrollId, sql::toInt(cboAccountID->itemData(i)), listed) <= 0)
+            continue;
         {
             const QSignalBlocker block(cboAccountID);
             cboAccountID->setCurrentIndex(i);
@@ -811,12 +846,69 @@ void frmJournalDetails::payrollBulkAdd()
         ++serial;
         ++added;
     }
+    if (added == 0) {
+        {
+            const QSignalBlocker block(cboAccountID);
+            cboAccountID->setCurrentIndex(-1);
+            cboAccountID->setEditText(QString());
+        }
+        MsgBox(QStringLiteral("No line to add: every account of payroll link ") + cbopayrollno->currentText()
+                   + QStringLiteral(" is in the list already or has no amount left open."),
+               QMessageBox::Ok, QMessageBox::Information);
+        return;
+    }
     m_entry->fitDescriptionColumn();
     // The rows are the voucher's new lines: closing the entry window
     // without saving must ask first.
-    if (added > 0)
-        m_entry->blnDetails = true;
+    m_entry->blnDetails = true;
     QDialog::accept();
+}
+
+// The link's amount less what saved vouchers took from it is the view's
+// figure; the view also counts the saved lines of the voucher being
+// edited, whose lines are the list's rows now, so those are given back
+// before the rows are taken off.
+qint64 frmJournalDetails::payrollOpenCents(qint64 transId, qint64 accountId, const QHash<qint64, qint64>& listed)
+{
+    objDb.strTableName = QStringLiteral("vwPayrollLinkwithjournal");
+    qint64 open = money::fromVariant(objDb.fnreturnfield(
+        QStringLiteral("depamount - amount"),
+        QStringLiteral("companyid = ? AND transid = ? AND accountid = ? AND departmentid = ?"),
+        {GIntCompanyID, transId, accountId, GIntDepartmentID}));
+    if (const qint64 voucher = editedVoucherId(); voucher > 0) {
+        const auto saved = sql::scalar(adocon, QStringLiteral(
+            "SELECT COALESCE(SUM(CAST(ROUND(d.Amount * 100) AS bigint)), 0) "
+            "FROM JournalTransDetails d JOIN JournalTransHeader h "
+            "ON h.CompanyID = d.CompanyID AND h.JournalTransID = d.JournalTransID "
+            "WHERE d.CompanyID = ? AND d.JournalTransID = ? AND d.PayrollLinktransId = ? AND d.AccountID = ? "
+            "AND h.Cancelled = 0"),
+            {GIntCompanyID, voucher, transId, accountId});
+        open += saved ? sql::toInt(*saved) : 0;
+    }
+    return open - listed.value(accountId);
+}
+
+QHash<qint64, qint64> frmJournalDetails::listedPayrollCents(qint64 transId) const
+{
+    QHash<qint64, qint64> out;
+    const int count = m_entry->lineCount();
+    const int shown = GBlnLineAdd ? 0 : selectedIndex();
+    for (int r = 1; r <= count; ++r) {
+        if (r == shown)
+            continue;
+        const frmJournal::Line row = m_entry->line(r);
+        // A row's payroll link is the leading number of its Payrollno, as
+        // the save reads it; "" and "0" are no link.
+        if (lines::leadingCents(row.payrollNo) != transId * 100)
+            continue;
+        out[row.accountId.trimmed().toLongLong()] += lines::leadingCents(row.debit) + lines::leadingCents(row.credit);
+    }
+    return out;
+}
+
+qint64 frmJournalDetails::editedVoucherId() const
+{
+    return GStrMasterNewEditFlag == QLatin1String("E") ? registerVoucherId().toLongLong() : 0;
 }
 
 frmJournal::Line frmJournalDetails::lineRecord(const QString& serial) const

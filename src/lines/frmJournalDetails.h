@@ -17,6 +17,7 @@
 #include "lines/LineFigures.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QSqlDatabase>
 
 class QCheckBox;
@@ -140,7 +141,22 @@ private:
     // Marks the entry window changed when this line changed anything.
     void markEntryChanged();
     void fillAccountList();
+    // Shows the account of a line: its entry chosen when the list offers
+    // it, else no entry chosen and the line's account head as the text.
     void selectAccountByDescription(const QString& accountHead);
+    // "All" is offered only while adding on a payroll link; withdrawn, its
+    // tick goes too.
+    void offerAll();
+    // The amount payroll link transId still has open for accountId, in
+    // cents, after the saved vouchers other than the one being edited and
+    // after the rows of the list (listed, from listedPayrollCents).
+    qint64 payrollOpenCents(qint64 transId, qint64 accountId, const QHash<qint64, qint64>& listed);
+    // What the list's rows take from payroll link transId, per account id;
+    // the row shown for editing does not count against itself.
+    QHash<qint64, qint64> listedPayrollCents(qint64 transId) const;
+    // The voucher the entry window edits (the register's current row), 0
+    // for a new voucher.
+    qint64 editedVoucherId() const;
     void setAccountListLocked(bool locked);
     void enableSide(bool on);
     int selectedIndex() const;

@@ -75,18 +75,22 @@ void TstCurrency::initTestCase()
     t.exec("INSERT INTO ExchangeRateDetail VALUES (3, 10, 74.5), (3, 4, 2.50)");
 
     // Budgets: year 1 account 101 1000.00, account 103 0.30; year 2
-    // account 101 6000.00; account 102 has none.
-    t.exec("INSERT INTO abudget VALUES (1, 1, 101, 1000.00), (1, 1, 103, 0.30), (1, 2, 101, 6000.00)");
+    // account 101 6000.00, account 103 0.05; account 102 has none.
+    t.exec("INSERT INTO abudget VALUES (1, 1, 101, 1000.00), (1, 1, 103, 0.30), (1, 2, 101, 6000.00), "
+           "(1, 2, 103, 0.05)");
     testsupport::addVoucher(t, 1, 1, "JV1", kDay, 1, 1);
     addLine(t, 1, 1, 1, 101, 0, "300.00");
-    addLine(t, 1, 1, 2, 101, 1, "200.00");   // credits count as well
+    addLine(t, 1, 1, 2, 101, 1, "200.00");   // a credit gives back
     addLine(t, 1, 1, 3, 102, 0, "400.00");
     addLine(t, 1, 1, 4, 103, 0, "0.10");
     addLine(t, 1, 1, 5, 103, 1, "0.20");
+    testsupport::addVoucher(t, 1, 4, "JV4", kDay, 1, 1);
+    addLine(t, 1, 4, 1, 101, 0, "250.00");
     testsupport::addVoucher(t, 1, 2, "JV2", kDay, 1, 1, /*cancelled*/ 1);
     addLine(t, 1, 2, 1, 101, 0, "5000.00");
     testsupport::addVoucher(t, 1, 3, "JV3", kDay, 1, 2);
     addLine(t, 1, 3, 1, 101, 0, "5000.00");
+    addLine(t, 1, 3, 2, 103, 0, "1.00");
     testsupport::addVoucher(t, 2, 1, "JV1", kDay, 1, 1);
     addLine(t, 2, 1, 1, 101, 0, "5000.00");
 
@@ -354,19 +358,31 @@ void TstCurrency::budgetExceeds_data()
 {
     QTest::addColumn<int>("account");
     QTest::addColumn<int>("year");
-    QTest::addColumn<qint64>("amount");
+    QTest::addColumn<qint64>("amount");     // signed: a credit line is negative
+    QTest::addColumn<qint64>("editing");    // the voucher being edited, 0 for a new one
     QTest::addColumn<int>("exceeds");
-    // Year 1, account 101: 500.00 saved (debit 300 + credit 200; the
-    // cancelled voucher and company 2 do not count) against 1000.00.
-    QTest::newRow("reaching the budget") << 101 << 1 << qint64(50000) << 0;
-    QTest::newRow("a cent over") << 101 << 1 << qint64(50001) << 1;
-    QTest::newRow("no budget row") << 102 << 1 << qint64(99999999) << 0;
-    // Year 2: 5000.00 saved against 6000.00.
-    QTest::newRow("other year within") << 101 << 2 << qint64(100000) << 0;
-    QTest::newRow("other year over") << 101 << 2 << qint64(100001) << 1;
-    // Cents count: 0.10 + 0.20 saved against 0.30.
-    QTest::newRow("cents sum exactly") << 103 << 1 << qint64(0) << 0;
-    QTest::newRow("cents one over") << 103 << 1 << qint64(1) << 1;
+    // Year 1, account 101: net use 350.00 (JV1 debit 300 less credit 200,
+    // JV4 debit 250; the cancelled voucher and company 2 do not count)
+    // against 1000.00.
+    QTest::newRow("reaching the budget") << 101 << 1 << qint64(65000) << qint64(0) << 0;
+    QTest::newRow("a cent over") << 101 << 1 << qint64(65001) << qint64(0) << 1;
+    // JV4 being edited: its saved 250 is the line being checked, not use.
+    QTest::newRow("edited voucher left out, reaching") << 101 << 1 << qint64(90000) << qint64(4) << 0;
+    QTest::newRow("edited voucher left out, a cent over") << 101 << 1 << qint64(90001) << qint64(4) << 1;
+    // JV1 being edited: its credit no longer gives back.
+    QTest::newRow("edited voucher's credit left out") << 101 << 1 << qint64(75001) << qint64(1) << 1;
+    QTest::newRow("a voucher the company lacks changes nothing") << 101 << 1 << qint64(65001) << qint64(9) << 1;
+    QTest::newRow("no budget row") << 102 << 1 << qint64(99999999) << qint64(0) << 0;
+    // Year 2: 5000.00 used against 6000.00.
+    QTest::newRow("other year within") << 101 << 2 << qint64(100000) << qint64(0) << 0;
+    QTest::newRow("other year over") << 101 << 2 << qint64(100001) << qint64(0) << 1;
+    // Cents count: 0.10 debit less 0.20 credit against 0.30.
+    QTest::newRow("cents sum exactly") << 103 << 1 << qint64(40) << qint64(0) << 0;
+    QTest::newRow("cents one over") << 103 << 1 << qint64(41) << qint64(0) << 1;
+    // Year 2, account 103: 1.00 used against 0.05, over already. A debit
+    // asks; a credit gives back and never does.
+    QTest::newRow("over already, a debit") << 103 << 2 << qint64(1) << qint64(0) << 1;
+    QTest::newRow("over already, a credit") << 103 << 2 << qint64(-1) << qint64(0) << 0;
 }
 
 void TstCurrency::budgetExceeds()
@@ -374,8 +390,12 @@ void TstCurrency::budgetExceeds()
     QFETCH(int, account);
     QFETCH(int, year);
     QFETCH(qint64, amount);
+    QFETCH(qint64, editing);
     QFETCH(int, exceeds);
-    QCOMPARE(procedures::BudgetExceeds(m_db->db, 1, account, amount, year), exceeds);
+    QCOMPARE(procedures::BudgetExceeds(m_db->db, 1, account, amount, year, editing), exceeds);
+    // A new voucher's callers pass no voucher.
+    if (editing == 0)
+        QCOMPARE(procedures::BudgetExceeds(m_db->db, 1, account, amount, year), exceeds);
 }
 
 QTEST_MAIN(TstCurrency)

@@ -28,6 +28,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 #include <functional>
+#include <memory>
 #include <utility>
 
 using namespace kv7jr208;
@@ -284,6 +285,8 @@ private slots:
     void closedVoucherLocksTheLine_data();
     void closedVoucherLocksTheLine();
     void editShowsTheLineAndSteps();
+    void lineOffTheAccountListShowsNoAccount_data();
+    void lineOffTheAccountListShowsNoAccount();
     void largeAmountsKeepTheirCents();
     void addingToARegisterVoucherStartsEmpty();
     void enterMovesOnAndAmountTakesNumbers();
@@ -303,11 +306,18 @@ private slots:
     void duplicateAccountComparesNamesExactly();
     void budgetQuestionDecides_data();
     void budgetQuestionDecides();
+    void budgetLeavesTheEditedVoucherOut_data();
+    void budgetLeavesTheEditedVoucherOut();
     void commitMergesAccountAndControlDepartmentRates();
     void editingAnEmptyListAddsTheLine();
     void failingCommitIsReportedAndWritesNothing();
     void payrollLineRecordsItsLink();
-    void payrollAllAddsOneDebitRowPerAccount();
+    void payrollPickOffersWhatIsStillOpen_data();
+    void payrollPickOffersWhatIsStillOpen();
+    void payrollAllAddsWhatIsStillOpen_data();
+    void payrollAllAddsWhatIsStillOpen();
+    void payrollAllTwiceAddsNothingMore();
+    void payrollAllOnlyWhileAdding();
     void screenshots();
 };
 
@@ -657,6 +667,10 @@ void TstLines::payrollLinkOffersItsOpenAmount()
         QVERIFY(!dlg.fraJournalType->isEnabled());
         dlg.ChkAll->click();
         QVERIFY(dlg.fraJournalType->isEnabled());
+        // Unticked: one line again, its fields to fill.
+        for (QWidget* w : {static_cast<QWidget*>(dlg.cboAccountID), static_cast<QWidget*>(dlg.txtAmount),
+                           static_cast<QWidget*>(dlg.txtDescription)})
+            QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
 
         // No link chosen any more: the full list comes back.
         dlg.cbopayrollno->setCurrentIndex(-1);
@@ -908,6 +922,52 @@ void TstLines::editShowsTheLineAndSteps()
         QCOMPARE(dlg.txtSlNo->text(), QString("2"));
         QVERIFY(GBlnLineEdit && !GBlnLineAdd);
     });
+}
+
+// A line whose account the list does not offer (Europe control is the
+// head office's control account for Europe) shows with no account chosen,
+// whatever was chosen before, and OK refuses it as a line without one.
+void TstLines::lineOffTheAccountListShowsNoAccount_data()
+{
+    QTest::addColumn<int>("opened");
+    QTest::addColumn<QString>("step");  // pressed after choosing Salaries; none: the editor opens on the line
+    QTest::newRow("Next onto it") << 1 << "cmdNext";
+    QTest::newRow("Previous onto it") << 3 << "cmdPrevious";
+    QTest::newRow("opened on it") << 2 << "";
+}
+
+void TstLines::lineOffTheAccountListShowsNoAccount()
+{
+    QFETCH(int, opened);
+    QFETCH(QString, step);
+    TestDb t;
+    seed(t);
+    Voucher v(t);
+    v.add("Rent", "100.00", "0.00", "101");
+    v.add("Europe control", "0.00", "100.00", "120");
+    v.add("Sales", "0.00", "0.50", "103");
+    const auto before = v.lines();
+    v.entry.selectLine(opened);
+    GBlnLineAdd = false;
+    GBlnLineEdit = true;
+    frmJournalDetails dlg(&v.entry);
+    run(dlg, [&] {
+        QCOMPARE(dlg.cboAccountID->findText(QStringLiteral("Europe control")), -1);
+        if (!step.isEmpty()) {
+            QVERIFY(pick(dlg.cboAccountID, "Salaries"));
+            QTest::mouseClick(dlg.findChild<QPushButton*>(step), Qt::LeftButton);
+        }
+        QCOMPARE(dlg.txtSlNo->text(), QString("2"));
+        QCOMPARE(dlg.cboAccountID->currentIndex(), -1);
+        QCOMPARE(dlg.cboAccountID->currentText(), QString("Europe control"));
+        QCOMPARE(dlg.txtAmount->text(), QString("100.00"));
+        QVERIFY(dlg.optCredit->isChecked());
+        clickOk(dlg);
+        QCOMPARE(gBoxes->take().text, QString("Invalid account head or not selected"));
+        QVERIFY(dlg.isVisible());
+    });
+    QCOMPARE(v.lines(), before);
+    QVERIFY(!v.entry.blnDetails);
 }
 
 void TstLines::enterMovesOnAndAmountTakesNumbers()
@@ -1352,6 +1412,52 @@ void TstLines::budgetQuestionDecides()
         QCOMPARE(v.lines().value(0).value(3), lines::amountText(amount));
 }
 
+// A saved voucher opened with Edit: its own saved line is the line being
+// committed, not use of the budget besides it.
+void TstLines::budgetLeavesTheEditedVoucherOut_data()
+{
+    QTest::addColumn<QString>("amount");  // typed over the saved 100; none: committed unchanged
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("unchanged") << QString() << false;
+    QTest::newRow("raised to the budget") << "150" << false;
+    QTest::newRow("raised a cent past it") << "150.01" << true;
+}
+
+void TstLines::budgetLeavesTheEditedVoucherOut()
+{
+    QFETCH(QString, amount);
+    QFETCH(bool, asked);
+    TestDb t;
+    seed(t);
+    // A budget of 150 for salaries; voucher 5 holds a salaries line of 100.
+    t.exec("INSERT INTO abudget VALUES (1, 1, 102, 150)");
+    testsupport::addVoucher(t, 1, 5, "JV5", kToday);
+    t.exec("INSERT INTO JournalTransDetails VALUES (1, 5, 1, 102, 0, 100, 'May', NULL)");
+    GStrMasterNewEditFlag = QStringLiteral("E");
+    Voucher v(t, /*loadRegister*/ true);
+    QCOMPARE(v.reg.TextMatrix(v.reg.Row(), 0), QString("5"));
+    v.add("Salaries", "100.00", "0.00", "102");
+    v.entry.selectLine(1);
+    GBlnLineAdd = false;
+    GBlnLineEdit = true;
+    frmJournalDetails dlg(&v.entry);
+    const int result = run(dlg, [&] {
+        QCOMPARE(dlg.txtAmount->text(), QString("100.00"));
+        if (!amount.isEmpty()) {
+            dlg.txtAmount->setFocus();
+            dlg.txtAmount->selectAll();
+            QTest::keyClicks(dlg.txtAmount, amount);
+        }
+        gBoxes->answer = QMessageBox::No;
+        clickOk(dlg);
+        if (asked)
+            QCOMPARE(gBoxes->take().text, QString("Amount exceeds the budget allocated for account head - Salaries"));
+        // Without the question the last line is written and the editor closes.
+        QCOMPARE(dlg.isVisible(), asked);
+    });
+    QCOMPARE(result, int(asked ? QDialog::Rejected : QDialog::Accepted));
+}
+
 void TstLines::commitMergesAccountAndControlDepartmentRates()
 {
     TestDb t;
@@ -1462,15 +1568,130 @@ void TstLines::payrollLineRecordsItsLink()
     });
 }
 
-void TstLines::payrollAllAddsOneDebitRowPerAccount()
+namespace {
+// A payments voucher for the payroll tests: new (raised against PV-31 of
+// seedPayment), or voucher 9 of seedPayroll opened with Edit. Its list
+// holds the given rows (account head, debit, credit, account id,
+// Payrollno), which stand for the voucher's lines whatever is saved.
+struct PayrollVoucher {
+    PayrollVoucher(const TestDb& t, bool editing, const QList<QStringList>& listed)
+    {
+        GStrMasterNewEditFlag = editing ? QStringLiteral("E") : QStringLiteral("N");
+        v = std::make_unique<Voucher>(t, /*loadRegister*/ editing);
+        if (editing && v->reg.TextMatrix(v->reg.Row(), 0) != QLatin1String("9"))
+            QTest::qFail("the register is not on voucher 9", __FILE__, __LINE__);
+        v->entry.optPayments->click();
+        // A new voucher is raised against payment PV-31 (the lines it
+        // brings give way to the test's own).
+        if (!editing) {
+            if (!pick(v->entry.cborefno, "PV-31"))
+                QTest::qFail("payment PV-31 is not offered", __FILE__, __LINE__);
+        }
+        v->entry.lvwJournal->clear();
+        for (const QStringList& r : listed)
+            v->add(r[0], r[1], r[2], r[3], r[4]);
+    }
+    std::unique_ptr<Voucher> v;
+};
+} // namespace
+
+// The amount a pick of a payroll account offers: what the link still has
+// open after the saved vouchers and after the list's own rows. Salaries
+// of PR-7: 1500, 500 of it in voucher 9.
+void TstLines::payrollPickOffersWhatIsStillOpen_data()
 {
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<QList<QStringList>>("listed");
+    QTest::addColumn<int>("shown");  // the line shown for editing; 0: adding
+    QTest::addColumn<QString>("offered");
+    const QStringList bank{"Main bank", "0.00", "600.00", "110", "0"};
+    QTest::newRow("new voucher: a listed row of the link counts")
+        << false << QList<QStringList>{bank, {"Salaries", "600.00", "0.00", "102", "7"}} << 0 << "400.00";
+    QTest::newRow("new voucher: a row without the link does not")
+        << false << QList<QStringList>{bank, {"Salaries", "600.00", "0.00", "102", "0"}} << 0 << "1000.00";
+    QTest::newRow("new voucher: the line shown does not count against itself")
+        << false << QList<QStringList>{{"Salaries", "600.00", "0.00", "102", "7"}, bank} << 1 << "1000.00";
+    QTest::newRow("editing: the saved line counts once")
+        << true << QList<QStringList>{bank, {"Salaries", "500.00", "0.00", "102", "7"}} << 0 << "1000.00";
+    QTest::newRow("editing: the list's amount counts, not the saved one")
+        << true << QList<QStringList>{bank, {"Salaries", "200.00", "0.00", "102", "7"}} << 0 << "1300.00";
+    QTest::newRow("editing: a saved line taken off the list is open again")
+        << true << QList<QStringList>{bank} << 0 << "1500.00";
+}
+
+void TstLines::payrollPickOffersWhatIsStillOpen()
+{
+    QFETCH(bool, editing);
+    QFETCH(QList<QStringList>, listed);
+    QFETCH(int, shown);
+    QFETCH(QString, offered);
     TestDb t;
     seed(t);
     seedPayroll(t);
-    Voucher v(t);
-    v.entry.optPayments->click();
-    v.entry.lvwJournal->clear();
-    v.add("Main bank", "0.00", "1250.00", "110");
+    seedPayment(t);
+    PayrollVoucher pv(t, editing, listed);
+    Voucher& v = *pv.v;
+    GBlnLineAdd = shown == 0;
+    GBlnLineEdit = shown > 0;
+    if (shown > 0)
+        v.entry.selectLine(shown);
+    frmJournalDetails dlg(&v.entry);
+    if (shown == 0)
+        dlg.ClearText();
+    run(dlg, [&] {
+        if (shown == 0)
+            QVERIFY(pick(dlg.cbopayrollno, "PR-7"));
+        QCOMPARE(dlg.cbopayrollno->currentText(), QString("PR-7"));
+        QVERIFY(pick(dlg.cboAccountID, "Rent"));
+        QCOMPARE(dlg.txtAmount->text(), QString("250.00"));
+        QVERIFY(pick(dlg.cboAccountID, "Salaries"));
+        QCOMPARE(dlg.txtAmount->text(), offered);
+    });
+}
+
+// "All" adds a debit row for every account of the link that the list does
+// not hold and that has an amount open, numbered on from the list, and
+// closes. PR-7: rent 250, salaries 1500 and sales 300; voucher 9 holds
+// salaries 500 and sales 300.
+void TstLines::payrollAllAddsWhatIsStillOpen_data()
+{
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<QList<QStringList>>("listed");
+    QTest::addColumn<QList<QStringList>>("added");
+    const QStringList bank{"Main bank", "0.00", "1250.00", "110", "0"};
+    QTest::newRow("new voucher: the open amounts, none used up")
+        << false << QList<QStringList>{bank}
+        << QList<QStringList>{{"2", "Rent", "Rent", "250.00", "0.00", "101", "7"},
+                              {"3", "Salaries", "Salaries", "1000.00", "0.00", "102", "7"}};
+    QTest::newRow("an account the list holds is left out")
+        << false << QList<QStringList>{bank, {"Rent", "250.00", "0.00", "101", "7"}}
+        << QList<QStringList>{{"3", "Salaries", "Salaries", "1000.00", "0.00", "102", "7"}};
+    QTest::newRow("also when its row has no link")
+        << false << QList<QStringList>{bank, {"Salaries", "100.00", "0.00", "102", "0"}}
+        << QList<QStringList>{{"3", "Rent", "Rent", "250.00", "0.00", "101", "7"}};
+    QTest::newRow("editing: the voucher's lines taken off the list are open again")
+        << true << QList<QStringList>{bank}
+        << QList<QStringList>{{"2", "Rent", "Rent", "250.00", "0.00", "101", "7"},
+                              {"3", "Salaries", "Salaries", "1500.00", "0.00", "102", "7"},
+                              {"4", "Sales", "Sales", "300.00", "0.00", "103", "7"}};
+    QTest::newRow("editing: the voucher's listed lines are left out")
+        << true
+        << QList<QStringList>{bank, {"Salaries", "500.00", "0.00", "102", "7"}, {"Sales", "300.00", "0.00", "103", "7"}}
+        << QList<QStringList>{{"4", "Rent", "Rent", "250.00", "0.00", "101", "7"}};
+}
+
+void TstLines::payrollAllAddsWhatIsStillOpen()
+{
+    QFETCH(bool, editing);
+    QFETCH(QList<QStringList>, listed);
+    QFETCH(QList<QStringList>, added);
+    TestDb t;
+    seed(t);
+    seedPayroll(t);
+    seedPayment(t);
+    PayrollVoucher pv(t, editing, listed);
+    Voucher& v = *pv.v;
+    const QList<QStringList> before = v.lines();
     frmJournalDetails dlg(&v.entry);
     dlg.ClearText();
     const int result = run(dlg, [&] {
@@ -1481,18 +1702,105 @@ void TstLines::payrollAllAddsOneDebitRowPerAccount()
         QVERIFY(!dlg.isVisible());
     });
     QCOMPARE(result, int(QDialog::Accepted));
-    // One row per account of the link, numbered on from the list, each with
-    // the link's open amount on the debit side (none left: "0.00" on both).
-    QCOMPARE(v.lines(), (QList<QStringList>{{"1", "Main bank", "Main bank line", "0.00", "1250.00", "110", "0"},
-                                            {"2", "Rent", "Rent", "250.00", "0.00", "101", "7"},
-                                            {"3", "Salaries", "Salaries", "1000.00", "0.00", "102", "7"},
-                                            {"4", "Sales", "Sales", "0.00", "0.00", "103", "7"}}));
-    for (int i = 1; i < 4; ++i)
+    QCOMPARE(v.lines(), before + added);
+    for (int i = int(before.size()); i < v.entry.lineCount(); ++i)
         QCOMPARE(v.entry.lvwJournal->topLevelItem(i)->data(0, frmJournalDetails::LineTagRole).toString(),
                  QString("Add"));
-    QCOMPARE(v.entry.selectedLine(), 4);
+    QCOMPARE(v.entry.selectedLine(), v.entry.lineCount());
     // New rows: closing the voucher unsaved must ask.
     QVERIFY(v.entry.blnDetails);
+}
+
+// "All" a second time finds every account of the link listed or used up:
+// it adds nothing, says so and leaves the editor open.
+void TstLines::payrollAllTwiceAddsNothingMore()
+{
+    TestDb t;
+    seed(t);
+    seedPayroll(t);
+    seedPayment(t);
+    PayrollVoucher pv(t, false, {{"Main bank", "0.00", "1250.00", "110", "0"}});
+    Voucher& v = *pv.v;
+    auto all = [&](frmJournalDetails& dlg) {
+        QVERIFY(pick(dlg.cbopayrollno, "PR-7"));
+        dlg.ChkAll->click();
+        clickOk(dlg);
+    };
+    {
+        frmJournalDetails dlg(&v.entry);
+        dlg.ClearText();
+        QCOMPARE(run(dlg, [&] { all(dlg); }), int(QDialog::Accepted));
+    }
+    const QList<QStringList> once = v.lines();
+    QCOMPARE(once.size(), 3);
+    v.entry.blnDetails = false;
+    frmJournalDetails dlg(&v.entry);
+    dlg.ClearText();
+    run(dlg, [&] {
+        all(dlg);
+        QCOMPARE(gBoxes->take().text, QString("No line to add: every account of payroll link PR-7 is in the "
+                                              "list already or has no amount left open."));
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(v.lines(), once);
+        dlg.ChkAll->click();
+        QVERIFY(dlg.cboAccountID->isEnabled());
+        QCOMPARE(dlg.cboAccountID->currentText(), QString());
+    });
+    QCOMPARE(v.lines(), once);
+    QVERIFY(!v.entry.blnDetails);
+}
+
+// "All" adds lines: it is offered while adding, not on a line shown for
+// editing, and stepping onto a line takes its tick away.
+void TstLines::payrollAllOnlyWhileAdding()
+{
+    TestDb t;
+    seed(t);
+    seedPayroll(t);
+    seedPayment(t);
+    const QList<QStringList> listed{{"Rent", "250.00", "0.00", "101", "7"},
+                                    {"Salaries", "1000.00", "0.00", "102", "7"}};
+    {
+        PayrollVoucher pv(t, false, listed);
+        pv.v->entry.selectLine(2);
+        GBlnLineAdd = false;
+        GBlnLineEdit = true;
+        frmJournalDetails dlg(&pv.v->entry);
+        run(dlg, [&] {
+            QCOMPARE(dlg.cbopayrollno->currentText(), QString("PR-7"));
+            QVERIFY(!dlg.ChkAll->isEnabled());
+            QVERIFY(!dlg.ChkAll->isChecked());
+        });
+    }
+    PayrollVoucher pv(t, false, listed);
+    Voucher& v = *pv.v;
+    GBlnLineAdd = true;
+    GBlnLineEdit = false;
+    frmJournalDetails dlg(&v.entry);
+    dlg.ClearText();
+    run(dlg, [&] {
+        QVERIFY(dlg.ChkAll->isEnabled());
+        // A line added first opens the way to the other lines.
+        typeLine(dlg, QStringLiteral("O'Brien fees"), QString(), QStringLiteral("5"));
+        clickOk(dlg);
+        QCOMPARE(v.entry.lineCount(), 3);
+        QVERIFY(dlg.ChkAll->isEnabled());
+        QVERIFY(pick(dlg.cbopayrollno, "PR-7"));
+        dlg.ChkAll->click();
+        QVERIFY(!dlg.cboAccountID->isEnabled());
+        dlg.cmdFirst->click();
+        QVERIFY(GBlnLineEdit && !GBlnLineAdd);
+        QVERIFY(!dlg.ChkAll->isChecked());
+        QVERIFY(!dlg.ChkAll->isEnabled());
+        for (QWidget* w : {static_cast<QWidget*>(dlg.cboAccountID), static_cast<QWidget*>(dlg.txtAmount),
+                           static_cast<QWidget*>(dlg.txtDescription)})
+            QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+        // OK commits the line shown, and moves on to the next.
+        QCOMPARE(dlg.cboAccountID->currentText(), QString("Rent"));
+        clickOk(dlg);
+        QCOMPARE(dlg.txtSlNo->text(), QString("2"));
+    });
+    QCOMPARE(v.lines().size(), 3);
 }
 
 void TstLines::screenshots()
@@ -1542,6 +1850,34 @@ void TstLines::screenshots()
             QVERIFY(dlg.grab().save(editing ? QStringLiteral("/tmp/shots/lines-editing-credit.png")
                                             : QStringLiteral("/tmp/shots/lines-adding.png")));
         });
+    }
+    // A control line shown after a pick: no account chosen.
+    {
+        Voucher v(t);
+        v.entry.strcurrencyname = QStringLiteral("$");
+        v.add("Rent", "100.00", "0.00", "101");
+        v.add("Europe control", "0.00", "100.00", "120");
+        v.entry.selectLine(1);
+        GBlnLineAdd = false;
+        GBlnLineEdit = true;
+        frmJournalDetails dlg(&v.entry);
+        run(dlg, [&] {
+            QVERIFY(pick(dlg.cboAccountID, "Salaries"));
+            dlg.cmdNext->click();
+            QVERIFY(dlg.grab().save(QStringLiteral("/tmp/shots/lines-control-line.png")));
+        });
+    }
+    // A payroll line opened for editing: "All" is not offered.
+    {
+        seedPayroll(t);
+        seedPayment(t);
+        PayrollVoucher pv(t, false, {{"Salaries", "1000.00", "0.00", "102", "7"}});
+        pv.v->entry.strcurrencyname = QStringLiteral("$");
+        pv.v->entry.selectLine(1);
+        GBlnLineAdd = false;
+        GBlnLineEdit = true;
+        frmJournalDetails dlg(&pv.v->entry);
+        run(dlg, [&] { QVERIFY(dlg.grab().save(QStringLiteral("/tmp/shots/lines-payroll-editing.png"))); });
     }
 }
 
