@@ -554,6 +554,10 @@ void frmJournalDetails::ItemSelected(int intIndex)
         for (const auto& ref : references) {
             if (!ref.option->isChecked())
                 continue;
+            // A voucher of this kind whose document is not chosen yet has
+            // no document to look the account up in.
+            if (m_entry->cborefno->currentIndex() < 0)
+                break;
             const int referenceId = selectedId(m_entry->cborefno);
             objDb.strTableName = QString::fromLatin1(ref.table);
             const QVariant n = objDb.fnreturnfield(QStringLiteral("COUNT(*)"), QString::fromLatin1(ref.condition),

@@ -287,6 +287,8 @@ private slots:
     void editShowsTheLineAndSteps();
     void lineOffTheAccountListShowsNoAccount_data();
     void lineOffTheAccountListShowsNoAccount();
+    void steppingWithoutADocumentSkipsTheReference_data();
+    void steppingWithoutADocumentSkipsTheReference();
     void largeAmountsKeepTheirCents();
     void addingToARegisterVoucherStartsEmpty();
     void enterMovesOnAndAmountTakesNumbers();
@@ -968,6 +970,70 @@ void TstLines::lineOffTheAccountListShowsNoAccount()
     });
     QCOMPARE(v.lines(), before);
     QVERIFY(!v.entry.blnDetails);
+}
+
+// A voucher of a reference kind with no document chosen has no document to
+// look the line's account up in: stepping shows the line without a word.
+// With the document chosen the look-up is made: a line whose account the
+// document holds (Europe control is on payment PV-31) switches OK off.
+void TstLines::steppingWithoutADocumentSkipsTheReference_data()
+{
+    QTest::addColumn<QString>("kind");  // the entry window's reference option
+    QTest::addColumn<bool>("document");
+    QTest::addColumn<QString>("step");  // pressed on line 2 of 3
+    QTest::addColumn<int>("shown");
+    QTest::newRow("payments, First") << "optPayments" << false << "cmdFirst" << 1;
+    QTest::newRow("payments, Previous") << "optPayments" << false << "cmdPrevious" << 1;
+    QTest::newRow("payments, Next") << "optPayments" << false << "cmdNext" << 3;
+    QTest::newRow("payments, Last") << "optPayments" << false << "cmdLast" << 3;
+    QTest::newRow("journal, Next") << "optJournal" << false << "cmdNext" << 3;
+    QTest::newRow("receipts, Previous") << "optReceipts" << false << "cmdPrevious" << 1;
+    QTest::newRow("invoice, Last") << "optinvoice" << false << "cmdLast" << 3;
+    QTest::newRow("bill, First") << "optBill" << false << "cmdFirst" << 1;
+    QTest::newRow("payments with its document, Next") << "optPayments" << true << "cmdNext" << 3;
+}
+
+void TstLines::steppingWithoutADocumentSkipsTheReference()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, document);
+    QFETCH(QString, step);
+    QFETCH(int, shown);
+    TestDb t;
+    seed(t);
+    seedPayment(t);
+    Voucher v(t);
+    v.entry.findChild<QRadioButton*>(kind)->click();
+    if (document)
+        QVERIFY(pick(v.entry.cborefno, "PV-31"));
+    QCOMPARE(v.entry.cborefno->currentIndex() >= 0, document);
+    v.entry.lvwJournal->clear();  // the test's own lines instead of what the document brings
+    v.add("Rent", "100.00", "0.00", "101");
+    v.add("Europe control", "0.00", "60.00", "120");
+    v.add("Sales", "0.00", "40.00", "103");
+    v.entry.selectLine(2);
+    GBlnLineAdd = false;
+    GBlnLineEdit = true;
+    frmJournalDetails dlg(&v.entry);
+    run(dlg, [&] {
+        QCOMPARE(dlg.txtSlNo->text(), QString("2"));
+        QTest::mouseClick(dlg.findChild<QPushButton*>(step), Qt::LeftButton);
+        QCOMPARE(dlg.txtSlNo->text(), QString::number(shown));
+        QCOMPARE(v.entry.selectedLine(), shown);
+        QCOMPARE(dlg.cboAccountID->currentText(), v.entry.line(shown).accountHead);
+        QVERIFY(dlg.cmdOK->isEnabled());
+        // The buttons are set by the row's place, after the look-up.
+        QCOMPARE(dlg.cmdFirst->isEnabled(), shown > 1);
+        QCOMPARE(dlg.cmdPrevious->isEnabled(), shown > 1);
+        QCOMPARE(dlg.cmdNext->isEnabled(), shown < 3);
+        QCOMPARE(dlg.cmdLast->isEnabled(), shown < 3);
+        // Showing the control line by itself, with no enabling after it:
+        // the look-up alone decides.
+        dlg.ItemSelected(2);
+        QCOMPARE(dlg.txtSlNo->text(), QString("2"));
+        QCOMPARE(dlg.cmdOK->isEnabled(), !document);
+        QVERIFY(dlg.cmdNext->isEnabled());
+    });
 }
 
 void TstLines::enterMovesOnAndAmountTakesNumbers()
