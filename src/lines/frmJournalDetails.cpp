@@ -513,6 +513,12 @@ void frmJournalDetails::ItemSelected(int intIndex)
             return;
         const frmJournal::Line row = m_entry->line(intIndex);
         txtSlNo->setText(row.serial);
+        // On a payments voucher the payroll box and the account list are the
+        // row's own before its account is chosen: the link chosen for
+        // another line would otherwise stay, and OK would write it onto
+        // this one.
+        if (m_entry->optPayments->isChecked())
+            showLinePayroll(row.payrollNo);
         // Selecting the account raises its click (rate, description, payroll amount).
         selectAccountByDescription(row.accountHead);
         if (QTreeWidgetItem* item = m_entry->lvwJournal->topLevelItem(intIndex - 1))
@@ -554,6 +560,10 @@ void frmJournalDetails::ItemSelected(int intIndex)
         for (const auto& ref : references) {
             if (!ref.option->isChecked())
                 continue;
+            // A voucher of this kind whose document is not chosen yet has
+            // no document to look the account up in.
+            if (m_entry->cborefno->currentIndex() < 0)
+                break;
             const int referenceId = selectedId(m_entry->cborefno);
             objDb.strTableName = QString::fromLatin1(ref.table);
             const QVariant n = objDb.fnreturnfield(QStringLiteral("COUNT(*)"), QString::fromLatin1(ref.condition),
@@ -580,17 +590,8 @@ void frmJournalDetails::ItemSelected(int intIndex)
 void frmJournalDetails::populatePayaccountDetails()
 {
     if (!GBlnLineAdd) {
-        objDb.strTableName = QStringLiteral("papayacclinkheader");
         const int sel = selectedIndex();
-        const qint64 payrollCents = sel > 0 ? lines::leadingCents(m_entry->line(sel).payrollNo) : 0;
-        if (payrollCents > 0) {
-            objDb.populatecomboorlist(cbopayrollno, QStringLiteral("DISTINCT TransId"), QStringLiteral("TransNo"),
-                                      QStringLiteral("companyid = ? AND departmentid = ? AND TransId = ?"),
-                                      {GIntCompanyID, GIntDepartmentID, payrollCents / 100});
-            if (cbopayrollno->count() > 0)
-                cbopayrollno->setCurrentIndex(0);
-        }
-        cbopayrollno->setEnabled(false);
+        showLinePayroll(sel > 0 ? m_entry->line(sel).payrollNo : QString());
         return;
     }
     objDb.strTableName = QStringLiteral("vwPayrollLinkwithjournal");
@@ -600,6 +601,31 @@ void frmJournalDetails::populatePayaccountDetails()
         objDb.populatecomboorlist(cbopayrollno, QStringLiteral("DISTINCT transid"), QStringLiteral("transno"),
                                   QStringLiteral("companyid = ? AND departmentid = ? ORDER BY transno"),
                                   {GIntCompanyID, GIntDepartmentID});
+}
+
+void frmJournalDetails::showLinePayroll(const QString& payrollNo)
+{
+    // The list is filled and chosen quietly; the account list is set once,
+    // below, for what it ends up showing.
+    {
+        const QSignalBlocker block(cbopayrollno);
+        // A row's payroll link is the leading number of its Payrollno, as
+        // the save reads it; "" and "0" are no link.
+        const qint64 payrollCents = lines::leadingCents(payrollNo);
+        if (payrollCents > 0) {
+            objDb.strTableName = QStringLiteral("papayacclinkheader");
+            objDb.populatecomboorlist(cbopayrollno, QStringLiteral("DISTINCT TransId"), QStringLiteral("TransNo"),
+                                      QStringLiteral("companyid = ? AND departmentid = ? AND TransId = ?"),
+                                      {GIntCompanyID, GIntDepartmentID, payrollCents / 100});
+            if (cbopayrollno->count() > 0)
+                cbopayrollno->setCurrentIndex(0);
+        } else {
+            cbopayrollno->clear();
+        }
+    }
+    // The link of an existing line cannot be changed.
+    cbopayrollno->setEnabled(false);
+    fillPayrollAccounts();
 }
 
 // ---------------------------------------------------------------- events
@@ -633,21 +659,24 @@ void frmJournalDetails::accountChosen()
 
 void frmJournalDetails::cbopayrollno_Click()
 {
-    Trap(kWindow, QStringLiteral("cbopayrollno_Click"), [&] {
-        const int i = cbopayrollno->currentIndex();
-        if (m_entry->optPayments->isChecked() && i >= 0) {
-            // Only the accounts of the chosen payroll link.
-            objDb.strTableName = QStringLiteral("vwPayrollLinkwithjournal a, AACCOUNTMASTER c");
-            objDb.populatecomboorlist(cboAccountID, QStringLiteral("a.accountid"), QStringLiteral("c.AccountDesc"),
-                                      QStringLiteral("a.accountid = c.AccountID AND c.CompanyID = ?"
-                                                     " AND a.companyid = c.CompanyID"
-                                                     " AND a.transid = ? AND a.departmentid = ?"
-                                                     " ORDER BY c.AccountDesc"),
-                                      {GIntCompanyID, sql::toInt(cbopayrollno->itemData(i)), GIntDepartmentID});
-        } else {
-            fillAccountList();
-        }
-    });
+    Trap(kWindow, QStringLiteral("cbopayrollno_Click"), [&] { fillPayrollAccounts(); });
+}
+
+void frmJournalDetails::fillPayrollAccounts()
+{
+    const int i = cbopayrollno->currentIndex();
+    if (m_entry->optPayments->isChecked() && i >= 0) {
+        // Only the accounts of the chosen payroll link.
+        objDb.strTableName = QStringLiteral("vwPayrollLinkwithjournal a, AACCOUNTMASTER c");
+        objDb.populatecomboorlist(cboAccountID, QStringLiteral("a.accountid"), QStringLiteral("c.AccountDesc"),
+                                  QStringLiteral("a.accountid = c.AccountID AND c.CompanyID = ?"
+                                                 " AND a.companyid = c.CompanyID"
+                                                 " AND a.transid = ? AND a.departmentid = ?"
+                                                 " ORDER BY c.AccountDesc"),
+                                  {GIntCompanyID, sql::toInt(cbopayrollno->itemData(i)), GIntDepartmentID});
+    } else {
+        fillAccountList();
+    }
 }
 
 void frmJournalDetails::ChkAll_Click()

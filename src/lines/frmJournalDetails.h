@@ -141,6 +141,14 @@ private:
     // Marks the entry window changed when this line changed anything.
     void markEntryChanged();
     void fillAccountList();
+    // The account list for the payroll box's choice: the chosen link's
+    // accounts, or the full list when none is chosen (the body of the
+    // box's click; throws).
+    void fillPayrollAccounts();
+    // Shows the payroll link of a line being edited (its Payrollno):
+    // that link chosen, or none, the box locked either way, and the
+    // account list to match. Throws.
+    void showLinePayroll(const QString& payrollNo);
     // Shows the account of a line: its entry chosen when the list offers
     // it, else no entry chosen and the line's account head as the text.
     void selectAccountByDescription(const QString& accountHead);

@@ -287,6 +287,8 @@ private slots:
     void editShowsTheLineAndSteps();
     void lineOffTheAccountListShowsNoAccount_data();
     void lineOffTheAccountListShowsNoAccount();
+    void steppingWithoutADocumentSkipsTheReference_data();
+    void steppingWithoutADocumentSkipsTheReference();
     void largeAmountsKeepTheirCents();
     void addingToARegisterVoucherStartsEmpty();
     void enterMovesOnAndAmountTakesNumbers();
@@ -318,6 +320,8 @@ private slots:
     void payrollAllAddsWhatIsStillOpen();
     void payrollAllTwiceAddsNothingMore();
     void payrollAllOnlyWhileAdding();
+    void payrollBoxFollowsTheLineShown_data();
+    void payrollBoxFollowsTheLineShown();
     void screenshots();
 };
 
@@ -968,6 +972,70 @@ void TstLines::lineOffTheAccountListShowsNoAccount()
     });
     QCOMPARE(v.lines(), before);
     QVERIFY(!v.entry.blnDetails);
+}
+
+// A voucher of a reference kind with no document chosen has no document to
+// look the line's account up in: stepping shows the line without a word.
+// With the document chosen the look-up is made: a line whose account the
+// document holds (Europe control is on payment PV-31) switches OK off.
+void TstLines::steppingWithoutADocumentSkipsTheReference_data()
+{
+    QTest::addColumn<QString>("kind");  // the entry window's reference option
+    QTest::addColumn<bool>("document");
+    QTest::addColumn<QString>("step");  // pressed on line 2 of 3
+    QTest::addColumn<int>("shown");
+    QTest::newRow("payments, First") << "optPayments" << false << "cmdFirst" << 1;
+    QTest::newRow("payments, Previous") << "optPayments" << false << "cmdPrevious" << 1;
+    QTest::newRow("payments, Next") << "optPayments" << false << "cmdNext" << 3;
+    QTest::newRow("payments, Last") << "optPayments" << false << "cmdLast" << 3;
+    QTest::newRow("journal, Next") << "optJournal" << false << "cmdNext" << 3;
+    QTest::newRow("receipts, Previous") << "optReceipts" << false << "cmdPrevious" << 1;
+    QTest::newRow("invoice, Last") << "optinvoice" << false << "cmdLast" << 3;
+    QTest::newRow("bill, First") << "optBill" << false << "cmdFirst" << 1;
+    QTest::newRow("payments with its document, Next") << "optPayments" << true << "cmdNext" << 3;
+}
+
+void TstLines::steppingWithoutADocumentSkipsTheReference()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, document);
+    QFETCH(QString, step);
+    QFETCH(int, shown);
+    TestDb t;
+    seed(t);
+    seedPayment(t);
+    Voucher v(t);
+    v.entry.findChild<QRadioButton*>(kind)->click();
+    if (document)
+        QVERIFY(pick(v.entry.cborefno, "PV-31"));
+    QCOMPARE(v.entry.cborefno->currentIndex() >= 0, document);
+    v.entry.lvwJournal->clear();  // the test's own lines instead of what the document brings
+    v.add("Rent", "100.00", "0.00", "101");
+    v.add("Europe control", "0.00", "60.00", "120");
+    v.add("Sales", "0.00", "40.00", "103");
+    v.entry.selectLine(2);
+    GBlnLineAdd = false;
+    GBlnLineEdit = true;
+    frmJournalDetails dlg(&v.entry);
+    run(dlg, [&] {
+        QCOMPARE(dlg.txtSlNo->text(), QString("2"));
+        QTest::mouseClick(dlg.findChild<QPushButton*>(step), Qt::LeftButton);
+        QCOMPARE(dlg.txtSlNo->text(), QString::number(shown));
+        QCOMPARE(v.entry.selectedLine(), shown);
+        QCOMPARE(dlg.cboAccountID->currentText(), v.entry.line(shown).accountHead);
+        QVERIFY(dlg.cmdOK->isEnabled());
+        // The buttons are set by the row's place, after the look-up.
+        QCOMPARE(dlg.cmdFirst->isEnabled(), shown > 1);
+        QCOMPARE(dlg.cmdPrevious->isEnabled(), shown > 1);
+        QCOMPARE(dlg.cmdNext->isEnabled(), shown < 3);
+        QCOMPARE(dlg.cmdLast->isEnabled(), shown < 3);
+        // Showing the control line by itself, with no enabling after it:
+        // the look-up alone decides.
+        dlg.ItemSelected(2);
+        QCOMPARE(dlg.txtSlNo->text(), QString("2"));
+        QCOMPARE(dlg.cmdOK->isEnabled(), !document);
+        QVERIFY(dlg.cmdNext->isEnabled());
+    });
 }
 
 void TstLines::enterMovesOnAndAmountTakesNumbers()
@@ -1803,6 +1871,75 @@ void TstLines::payrollAllOnlyWhileAdding()
     QCOMPARE(v.lines().size(), 3);
 }
 
+// The payroll box follows the line shown: a line with a link shows that
+// link, locked, and its accounts; a line without one shows none and the
+// full account list, and OK writes no link on it. Rent and Salaries are
+// both accounts of PR-7; only Salaries' line was taken from it.
+void TstLines::payrollBoxFollowsTheLineShown_data()
+{
+    QTest::addColumn<int>("opened");  // the line shown on opening; 0: adding, a line added on PR-7
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QString>("link");
+    QTest::newRow("a line added on PR-7, First onto a line of its account without it")
+        << 0 << "cmdFirst" << 1 << "";
+    QTest::newRow("the payroll line, Previous onto a line without a link") << 2 << "cmdPrevious" << 1 << "";
+    QTest::newRow("a line without a link, Next onto the payroll line") << 1 << "cmdNext" << 2 << "PR-7";
+    QTest::newRow("the payroll line, Last onto an account off the link") << 2 << "cmdLast" << 3 << "";
+}
+
+void TstLines::payrollBoxFollowsTheLineShown()
+{
+    QFETCH(int, opened);
+    QFETCH(QString, step);
+    QFETCH(int, shown);
+    QFETCH(QString, link);
+    TestDb t;
+    seed(t);
+    seedPayroll(t);
+    seedPayment(t);
+    PayrollVoucher pv(t, false,
+                      {{"Rent", "250.00", "0.00", "101", "0"},
+                       {"Salaries", "1000.00", "0.00", "102", "7"},
+                       {"O'Brien fees", "0.00", "1250.00", "105", "0"}});
+    Voucher& v = *pv.v;
+    const QList<QStringList> before = v.lines();
+    QList<QStringList> after = before;
+    GBlnLineAdd = opened == 0;
+    GBlnLineEdit = opened > 0;
+    if (opened > 0)
+        v.entry.selectLine(opened);
+    frmJournalDetails dlg(&v.entry);
+    if (opened == 0)
+        dlg.ClearText();
+    run(dlg, [&] {
+        // Adding, the steps come with the first line added; the link
+        // chosen for it stays chosen.
+        if (opened == 0) {
+            QVERIFY(pick(dlg.cbopayrollno, "PR-7"));
+            typeLine(dlg, QStringLiteral("Sales"), QString(), QStringLiteral("5"));
+            clickOk(dlg);
+            after << QStringList{"4", "Sales", "Sales", "5.00", "0.00", "103", "7"};
+            QCOMPARE(v.lines(), after);
+            QCOMPARE(dlg.cbopayrollno->currentText(), QString("PR-7"));
+        }
+        QTest::mouseClick(dlg.findChild<QPushButton*>(step), Qt::LeftButton);
+        QCOMPARE(dlg.txtSlNo->text(), QString::number(shown));
+        QCOMPARE(dlg.cbopayrollno->currentText(), link);
+        QVERIFY(!dlg.cbopayrollno->isEnabled());
+        QVERIFY(!dlg.ChkAll->isEnabled());
+        // The link's accounts, or the full list; the line's own account
+        // and amount, not the link's offer; a payroll line is a debit.
+        QCOMPARE(dlg.cboAccountID->count(), link.isEmpty() ? 4 : 3);
+        QCOMPARE(dlg.cboAccountID->currentText(), before[shown - 1][1]);
+        QCOMPARE(dlg.txtAmount->text(), before[shown - 1][shown == 3 ? 4 : 3]);
+        QCOMPARE(dlg.fraJournalType->isEnabled(), link.isEmpty());
+        // OK writes the line back as it was: its own link or none.
+        clickOk(dlg);
+    });
+    QCOMPARE(v.lines(), after);
+}
+
 void TstLines::screenshots()
 {
     const QString dir = qEnvironmentVariable("JOURNAL_SHOTS");
@@ -1878,6 +2015,21 @@ void TstLines::screenshots()
         GBlnLineEdit = true;
         frmJournalDetails dlg(&pv.v->entry);
         run(dlg, [&] { QVERIFY(dlg.grab().save(QStringLiteral("/tmp/shots/lines-payroll-editing.png"))); });
+    }
+    // Stepping from the payroll line onto a line without a link: no link
+    // shown, the full account list.
+    {
+        PayrollVoucher pv(t, false,
+                          {{"Salaries", "1000.00", "0.00", "102", "7"}, {"Rent", "250.00", "0.00", "101", "0"}});
+        pv.v->entry.strcurrencyname = QStringLiteral("$");
+        pv.v->entry.selectLine(1);
+        GBlnLineAdd = false;
+        GBlnLineEdit = true;
+        frmJournalDetails dlg(&pv.v->entry);
+        run(dlg, [&] {
+            dlg.cmdNext->click();
+            QVERIFY(dlg.grab().save(QStringLiteral("/tmp/shots/lines-payroll-then-unlinked.png")));
+        });
     }
 }
 
