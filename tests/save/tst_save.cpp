@@ -279,6 +279,23 @@ void TstSave::numberFollowsTheNumericMaximumOfThePrefixSeries_data()
     QTest::newRow("leading zeros below a longer number") << QStringList{"JV/007", "JV/1000"} << "JV/" << "JV/1001";
     QTest::newRow("non-ASCII prefix") << QStringList{"ÄÖ-9", "ÄÖ-10", "ÄÖ-9Z"} << "ÄÖ-" << "ÄÖ-11";
     QTest::newRow("other company not counted") << QStringList{"JV/1", "@2:JV/50"} << "JV/" << "JV/2";
+    // A tail too large for 64 bits is no number of the series: the series
+    // goes on below it.
+    QTest::newRow("tail past 64 bits passed over") << QStringList{"JV/5", "JV/123456789012345678901"} << "JV/"
+                                                   << "JV/6";
+    QTest::newRow("only tails past 64 bits") << QStringList{"JV/123456789012345678901"} << "JV/" << "JV/1";
+    QTest::newRow("19 digits just past 64 bits") << QStringList{"JV/8", "JV/9223372036854775808"} << "JV/"
+                                                 << "JV/9";
+    QTest::newRow("largest 64-bit tail below larger ones")
+        << QStringList{"JV/9223372036854775806", "JV/9999999999999999999", "JV/10000000000000000000"} << "JV/"
+        << "JV/9223372036854775807";
+    QTest::newRow("long tails of leading zeros by value")
+        << QStringList{"JV/3", "JV/0000000000000000000000012", "JV/00000000000000000000099999999999999999999"}
+        << "JV/" << "JV/13";
+    QTest::newRow("plain numbers past 64 bits") << QStringList{"4", "123456789012345678901"} << "" << "5";
+    // The one series that cannot go on: its greatest tail is the largest
+    // 64-bit value (empty: the numbering refuses).
+    QTest::newRow("largest 64-bit tail refused") << QStringList{"JV/9223372036854775807"} << "JV/" << "";
 }
 
 void TstSave::numberFollowsTheNumericMaximumOfThePrefixSeries()
@@ -296,7 +313,15 @@ void TstSave::numberFollowsTheNumericMaximumOfThePrefixSeries()
         }
         testsupport::addVoucher(t, company, ++id, n, kToday);
     }
+    if (next.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(JournalError, store::nextJournalNo(t.db, 1, prefix));
+        return;
+    }
     QCOMPARE(store::nextJournalNo(t.db, 1, prefix), next);
+    // A save with that prefix goes through and takes the number.
+    t.exec("INSERT INTO aPrefix (CompanyID, InterfaceID, FinancialId, departmentid, Prefix) VALUES (1, 5004, 1, 1, ?)",
+           {prefix});
+    QCOMPARE(store::save(t.db, twoLineVoucher()).number, next);
 }
 
 void TstSave::prefixIsChosenByCompanyYearAndDepartment_data()
