@@ -135,12 +135,23 @@ Saved rewrite(const QSqlDatabase& db, const Voucher& v)
     Saved out;
     out.id = v.existingId;
     const QVariant id = id32(v.existingId, QStringLiteral("voucher id"));
-    // Number, type, reference, rates and year of an existing voucher stay.
-    const int changed = sql::exec(db, QStringLiteral(
-        "UPDATE JournalTransHeader SET JournalTransDate = ?, updatetime = ?, Remarks = ?, DepartmentID = ?, "
-        "depexrates = ?, Confirmed = ? WHERE JournalTransID = ? AND CompanyID = ?"),
-        {v.date, QDateTime::currentDateTime(), v.remarks.trimmed(), v.departmentId, v.depExRates,
-         v.confirmed ? 1 : 0, id, v.companyId});
+    // Number, type, reference and year of an existing voucher stay. Its
+    // rates are stored with it, as they may have been changed while it was
+    // open; a blank list (a voucher stored without one, its rates never
+    // opened) leaves the stored rates alone.
+    const QString rates = v.exchangeRates.trimmed();
+    QString columns = QStringLiteral("JournalTransDate = ?, updatetime = ?, Remarks = ?, DepartmentID = ?, "
+                                     "depexrates = ?, Confirmed = ?");
+    QVariantList binds{v.date, QDateTime::currentDateTime(), v.remarks.trimmed(), v.departmentId, v.depExRates,
+                       v.confirmed ? 1 : 0};
+    if (!rates.isEmpty()) {
+        columns += QStringLiteral(", exchangerate = ?, exchangerates = ?");
+        binds << v.exchangeRate << rates;
+    }
+    binds << id << v.companyId;
+    const int changed = sql::exec(db, QStringLiteral("UPDATE JournalTransHeader SET ") + columns
+                                          + QStringLiteral(" WHERE JournalTransID = ? AND CompanyID = ?"),
+                                  binds);
     if (changed != 1)
         refuse(err::InvalidUse, QStringLiteral("Voucher %1 no longer exists; it was not saved.").arg(v.existingId));
     out.number = sql::text(sql::scalar(db, QStringLiteral(

@@ -47,8 +47,13 @@ struct Voucher {
     QString remarks;              // stored trimmed, exactly as typed otherwise
     Reference reference = Reference::None;
     qint64 referenceId = 0;       // written only when > 0 (a document chosen)
-    double exchangeRate = 1;      // new vouchers only
-    QString exchangeRates;        // new vouchers only; stored trimmed
+    // The voucher's rates: the rate list (stored trimmed) and the factor
+    // from the voucher department's currency into the company's drawn from
+    // it. A rewrite stores both when the list is not blank (the rates may
+    // have been changed with the voucher); a blank list leaves the stored
+    // rates as they are.
+    double exchangeRate = 1;
+    QString exchangeRates;
     double depExRates = 1;
     bool confirmed = false;
     std::vector<VoucherLine> lines;

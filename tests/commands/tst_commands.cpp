@@ -8,6 +8,7 @@
 
 #include "component/basJournal.h"
 #include "data/Sql.h"
+#include "dialogs/frmExchangerate.h"
 #include "dialogs/frmcancelreason.h"
 #include "entry/frmJournal.h"
 #include "register/FrmMaster.h"
@@ -243,6 +244,8 @@ private slots:
     void editedVoucherIsSavedInPlace();
     void duplicateIsANewVoucherWithTheSameLines();
     void duplicateNeedsTheRightToCreate();
+    void ratesChangedWithF9AreSavedWithTheVoucher_data();
+    void ratesChangedWithF9AreSavedWithTheVoucher();
     void deleteCancelsWithTheReason_data();
     void deleteCancelsWithTheReason();
     void deleteAnsweredNoChangesNothing();
@@ -511,6 +514,59 @@ void TstCommands::duplicateNeedsTheRightToCreate()
     QVERIFY(!windowShown);
     QCOMPARE(d.boxes.size(), 1);
     QCOMPARE(count(f.t, "SELECT count(*) FROM JournalTransHeader"), 1);
+}
+
+void TstCommands::ratesChangedWithF9AreSavedWithTheVoucher_data()
+{
+    QTest::addColumn<QString>("rate");     // the euro rate typed with F9; empty: F9 not used
+    QTest::addColumn<QString>("rates");    // stored afterwards
+    QTest::addColumn<double>("factor");    // exchangerate stored afterwards
+    QTest::newRow("euro rate changed") << "1.6" << "1:2:-1:1.6:" << 0.625;
+    // The factor is the voucher department's by the stored rates.
+    QTest::newRow("rates left alone") << "" << "1:2:-1:1.25:" << 0.8;
+}
+
+// The user (of no department) edits a euro department's voucher and
+// changes its euro rate with F9: the rates and the voucher department's
+// factor are saved with it.
+void TstCommands::ratesChangedWithF9AreSavedWithTheVoucher()
+{
+    QFETCH(QString, rate);
+    QFETCH(QString, rates);
+    QFETCH(double, factor);
+    Fixture f([](TestDb& t) {
+        testsupport::addVoucher(t, 1, 1, "EU/1", kToday, 2);
+        t.exec("UPDATE JournalTransHeader SET Remarks = 'Accrual', exchangerates = '1:2:-1:1.25:', "
+               "exchangerate = 3 WHERE JournalTransID = 1");
+        addLine(t, 1, 1, 101, 0, "50", "Rent");
+        addLine(t, 1, 2, 103, 1, "50", "Sales");
+    });
+    f.select("EU/1");
+    Driver d;
+    d.windows.push_back([&](QWidget* w) {
+        auto* e = qobject_cast<frmJournal*>(w);
+        QVERIFY(e);
+        if (!rate.isEmpty())
+            QTest::keyClick(e, Qt::Key_F9);
+        e->cmdOK->click();
+        if (e->isVisible())
+            static_cast<QDialog*>(e)->done(QDialog::Rejected);
+    });
+    if (!rate.isEmpty())
+        d.windows.push_back([&](QWidget* w) {
+            auto* dlg = qobject_cast<frmExchangerate*>(w);
+            QVERIFY(dlg);
+            QCOMPARE(dlg->TextMatrix(1, 2), QString("1.25"));
+            dlg->setTextMatrix(1, 2, rate);
+            dlg->cmdOk->click();
+        });
+    f.reg.CmdEdit_Click();
+    QCOMPARE(d.windowsLeft(), 0);
+    QCOMPARE(d.texts(), QStringList());
+    QCOMPARE(f.t.value("SELECT exchangerates FROM JournalTransHeader WHERE JournalTransID = 1").toString(), rates);
+    QCOMPARE(f.t.value("SELECT exchangerate FROM JournalTransHeader WHERE JournalTransID = 1").toDouble(), factor);
+    QCOMPARE(f.t.value("SELECT Remarks FROM JournalTransHeader WHERE JournalTransID = 1").toString(),
+             QString("Accrual"));
 }
 
 void TstCommands::deleteCancelsWithTheReason_data()

@@ -221,7 +221,7 @@ private slots:
     void newVoucherWritesHeaderAndLines();
     void referenceGoesIntoTheColumnOfItsKind_data();
     void referenceGoesIntoTheColumnOfItsKind();
-    void rewriteReplacesLinesAndKeepsNumberAndRates();
+    void rewriteReplacesLinesKeepsNumberStoresRates();
     void anyFailureRollsBackEverything_data();
     void anyFailureRollsBackEverything();
     void idsAndAccountsBeyondSixteenBits();
@@ -236,8 +236,8 @@ private slots:
     void savedVoucherShowsInTheRegisterAndTheWindowCloses_data();
     void savedVoucherShowsInTheRegisterAndTheWindowCloses();
     void editedVoucherIsRewrittenInPlace();
-    void ratesOfTheUsersDepartmentAreStored_data();
-    void ratesOfTheUsersDepartmentAreStored();
+    void ratesOfTheVouchersDepartmentAreStored_data();
+    void ratesOfTheVouchersDepartmentAreStored();
     void confirmationFollowsSettingOrBox_data();
     void confirmationFollowsSettingOrBox();
     void saveIsReachedByCtrlSAndTheCloseQuestion_data();
@@ -508,7 +508,7 @@ void TstSave::referenceGoesIntoTheColumnOfItsKind()
                 .isNull());
 }
 
-void TstSave::rewriteReplacesLinesAndKeepsNumberAndRates()
+void TstSave::rewriteReplacesLinesKeepsNumberStoresRates()
 {
     TestDb t;
     store::Voucher v = twoLineVoucher();
@@ -524,7 +524,7 @@ void TstSave::rewriteReplacesLinesAndKeepsNumberAndRates()
     e.date = kToday.addDays(-3);
     e.departmentId = 2;
     e.financialId = 9;               // an existing voucher keeps its year
-    e.exchangeRates = "5:-9:";       // ... and its rates
+    e.exchangeRates = " 1:5:-1:9: ";  // ... but its rates are the ones it was saved with
     e.exchangeRate = 9;
     e.lines = {storeLine(110, false, 700, "a"), storeLine(111, true, 700, "b")};
     const store::Saved saved = store::save(t.db, e);
@@ -540,11 +540,19 @@ void TstSave::rewriteReplacesLinesAndKeepsNumberAndRates()
     QCOMPARE(h.value(2).toString(), QString("It's changed"));
     QCOMPARE(sql::toInt(h.value(3)), 2);
     QCOMPARE(sql::toInt(h.value(4)), 1);
-    QCOMPARE(h.value(5).toString(), QString("1:-1:"));
-    QCOMPARE(h.value(6).toDouble(), 2.0);
+    QCOMPARE(h.value(5).toString(), QString("1:5:-1:9:"));
+    QCOMPARE(h.value(6).toDouble(), 9.0);
     QCOMPARE(sql::toInt(h.value(7)), 0);
     QVERIFY(!h.value(8).isNull());
     h.finish();
+    // A blank list (a voucher stored without one) leaves the stored rates.
+    e.exchangeRates = "  ";
+    e.exchangeRate = 1;
+    store::save(t.db, e);
+    QCOMPARE(value(t, "SELECT exchangerates FROM JournalTransHeader WHERE JournalTransID = ?", {first.id}).toString(),
+             QString("1:5:-1:9:"));
+    QCOMPARE(value(t, "SELECT exchangerate FROM JournalTransHeader WHERE JournalTransID = ?", {first.id}).toDouble(),
+             9.0);
     QSqlQuery d = sql::run(t.db, "SELECT JournalTransDetailID, AccountID FROM JournalTransDetails "
                                  "WHERE JournalTransID = ? ORDER BY JournalTransDetailID", {first.id});
     QList<QPair<qint64, qint64>> rows;
@@ -894,18 +902,24 @@ void TstSave::editedVoucherIsRewrittenInPlace()
     QCOMPARE(w.reg.TextMatrix(r, 1), QString("JV/5"));
 }
 
-void TstSave::ratesOfTheUsersDepartmentAreStored_data()
+void TstSave::ratesOfTheVouchersDepartmentAreStored_data()
 {
+    QTest::addColumn<int>("userDepartment");
     QTest::addColumn<int>("department");
     QTest::addColumn<bool>("euroRate");
     QTest::addColumn<double>("rate");
-    QTest::newRow("department in the company's currency") << 1 << true << 1.0;
-    QTest::newRow("euro department") << 2 << true << 0.8;  // 1 / 1.25
-    QTest::newRow("no rate for the department's currency") << 2 << false << 1.0;
+    QTest::newRow("department in the company's currency") << 1 << 1 << true << 1.0;
+    QTest::newRow("euro department") << 2 << 2 << true << 0.8;  // 1 / 1.25
+    QTest::newRow("no rate for the department's currency") << 2 << 2 << false << 1.0;
+    // A user without a department of their own books in the currency of
+    // the department chosen for the voucher.
+    QTest::newRow("no user department, euro department chosen") << 0 << 2 << true << 0.8;
+    QTest::newRow("no user department, home department chosen") << 0 << 1 << true << 1.0;
 }
 
-void TstSave::ratesOfTheUsersDepartmentAreStored()
+void TstSave::ratesOfTheVouchersDepartmentAreStored()
 {
+    QFETCH(int, userDepartment);
     QFETCH(int, department);
     QFETCH(bool, euroRate);
     QFETCH(double, rate);
@@ -913,8 +927,10 @@ void TstSave::ratesOfTheUsersDepartmentAreStored()
         if (!euroRate)
             t.exec("DELETE FROM ExchangeRateDetail WHERE CurrencyID = 2");
     });
-    login(1, department);
+    login(1, userDepartment);
     w.open();
+    if (userDepartment == 0)
+        w.frm.cbodepartment->setCurrentIndex(w.frm.cbodepartment->findData(department));
     w.frm.txtRemarks->setText("June");
     w.addBalancedLines();
     const QString rates = GStrExchangeRates;
