@@ -195,8 +195,10 @@ void frmJournal::buildWindow()
     });
     // The lines of a chosen document are taken over (cborefno) and the
     // document is printed (cmdreport) by the reference import and printing.
-    // A pick from the list (mouse or keys) imports; filling the list or
-    // choosing an entry from code does not.
+    // A pick in the open list (a click or Enter on an entry) imports; the
+    // closed box's wheel and stepping keys are held off by its event filter
+    // (cborefnoEvent), and filling the list or choosing an entry from code
+    // imports nothing.
     connect(cborefno, &QComboBox::activated, this, [this] { cborefno_Click(); });
     cborefno->installEventFilter(this);
     connect(cmdreport, &QPushButton::clicked, this, [this] { cmdreport_Click(); });
