@@ -130,8 +130,9 @@ public:
     int selectedLine() const;             // 1-based, 0 when none
     void selectLine(int index1);
     // Keeps every column in view when the list holds more than 8 rows: the
-    // Description column takes the width the others leave, so it narrows
-    // when the vertical scroll bar appears.
+    // Description column takes the width the others leave, so it alone
+    // narrows when the vertical scroll bar appears; the other columns keep
+    // their widths. Called by whatever fills the list.
     void fitDescriptionColumn();
 
     // Controls, named as the window's model names them.

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -244,6 +245,8 @@ private slots:
     void editedVoucherIsSavedInPlace();
     void duplicateIsANewVoucherWithTheSameLines();
     void duplicateNeedsTheRightToCreate();
+    void longVoucherShowsEveryColumn_data();
+    void longVoucherShowsEveryColumn();
     void ratesChangedWithF9AreSavedWithTheVoucher_data();
     void ratesChangedWithF9AreSavedWithTheVoucher();
     void deleteCancelsWithTheReason_data();
@@ -514,6 +517,55 @@ void TstCommands::duplicateNeedsTheRightToCreate()
     QVERIFY(!windowShown);
     QCOMPARE(d.boxes.size(), 1);
     QCOMPARE(count(f.t, "SELECT count(*) FROM JournalTransHeader"), 1);
+}
+
+void TstCommands::longVoucherShowsEveryColumn_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Edit") << "edit";
+    QTest::newRow("Duplicate") << "duplicate";
+}
+
+// A voucher of 12 lines opened by Edit or Duplicate (its lines are loaded
+// before the window is shown): the serial, account and amount columns keep
+// their widths and the whole list stays in view.
+void TstCommands::longVoucherShowsEveryColumn()
+{
+    QFETCH(QString, command);
+    Fixture f([](TestDb& t) {
+        testsupport::addVoucher(t, 1, 1, "JV1", kToday);
+        t.exec("UPDATE JournalTransHeader SET Remarks = 'June accruals' WHERE JournalTransID = 1");
+        for (int i = 1; i <= 12; ++i)
+            addLine(t, 1, i, i % 2 ? 101 : 103, i % 2 ? 0 : 1, QString::number(1234567.5 * ((i + 1) / 2), 'f', 2),
+                    QString("June accrual, part %1").arg((i + 1) / 2));
+    });
+    f.select("JV1");
+    Driver d;
+    QList<int> widths;
+    int description = 0, right = 0, viewport = 0, lines = 0;
+    d.windows.push_back([&](QWidget* w) {
+        auto* e = qobject_cast<frmJournal*>(w);
+        QVERIFY(e);
+        QTreeWidget* list = e->lvwJournal;
+        lines = e->lineCount();
+        widths = {list->columnWidth(0), list->columnWidth(1), list->columnWidth(3), list->columnWidth(4)};
+        description = list->columnWidth(2);
+        right = list->header()->sectionViewportPosition(4) + list->columnWidth(4);
+        viewport = list->viewport()->width();
+        if (command == "edit")
+            e->grab().save("/tmp/entry-12-lines.png");
+        e->Tag.clear();
+        e->cmdCancel->click();
+    });
+    if (command == "edit")
+        f.reg.CmdEdit_Click();
+    else
+        f.reg.cmdDuplicate_Click();
+    QCOMPARE(d.windowsLeft(), 0);
+    QCOMPARE(lines, 12);
+    QCOMPARE(widths, (QList<int>{Twips(800), Twips(3000), Twips(1700), Twips(1700)}));
+    QVERIFY2(description >= Twips(1225), qPrintable(QString::number(description)));
+    QVERIFY(right <= viewport);
 }
 
 void TstCommands::ratesChangedWithF9AreSavedWithTheVoucher_data()

@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -169,6 +171,7 @@ private slots:
     void enterMovesOnWithoutImporting();
     void onlyAPickInTheOpenListImports_data();
     void onlyAPickInTheOpenListImports();
+    void longDocumentKeepsTheColumnWidths();
     void closingAfterAnImportAsksToSave();
     void documentThatCannotBeConvertedLeavesNoLines();
     void importedVoucherSavesTheRoundedAmounts();
@@ -351,6 +354,25 @@ void TstImport::onlyAPickInTheOpenListImports()
     QTest::keyClick(c->view(), Qt::Key_Return);
     QCOMPARE(c->currentText(), QString("PV-7"));
     QCOMPARE(e.rows(), QStringList{"1|Europe control|Paid for Europe|0.00|500.00|120|"});
+}
+
+// A document of more lines than the list shows at once: only the
+// description gives room to the scroll bar.
+void TstImport::longDocumentKeepsTheColumnWidths()
+{
+    Entry e;
+    for (int i = 0; i < 24; ++i)
+        e.t.exec("INSERT INTO ahqPaymentvoucherDebitdetails VALUES (1, 13, 121, ?)", {i + 1});
+    chooseType(e.frm, "optPayments");
+    QTreeWidget* list = e.frm.lvwJournal;
+    const QList<int> widths{list->columnWidth(0), list->columnWidth(1), list->columnWidth(3), list->columnWidth(4)};
+    QVERIFY(pick(e.frm.cborefno, "PV-13"));
+    QCOMPARE(e.frm.lineCount(), 25);
+    QCOMPARE((QList<int>{list->columnWidth(0), list->columnWidth(1), list->columnWidth(3), list->columnWidth(4)}),
+             widths);
+    QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+    QVERIFY(list->columnWidth(2) >= Twips(1225));
+    QVERIFY(list->header()->sectionViewportPosition(4) + list->columnWidth(4) <= list->viewport()->width());
 }
 
 void TstImport::closingAfterAnImportAsksToSave()
