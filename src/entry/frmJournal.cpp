@@ -268,12 +268,14 @@ void frmJournal::load()
                                   {GIntCompanyID, GIntUserID});
 
         // A user without a department of their own chooses one; otherwise
-        // the user's department is chosen (its click runs) and locked.
+        // the user's department is chosen (its click runs) and locked. A
+        // user whose department is not among the group's chooses one too,
+        // rather than facing a locked, empty box that Add sends them to.
         if (GIntDepartmentID < 1) {
             cbodepartment->setEnabled(true);
         } else {
             objGen.SelectComboItemByValue(cbodepartment, QString::number(GIntDepartmentID));
-            cbodepartment->setEnabled(false);
+            cbodepartment->setEnabled(cbodepartment->currentIndex() < 0);
         }
     });
 }

@@ -298,6 +298,9 @@ void TstEntry::newVoucherStartsFromTheUsersDepartment_data()
     QTest::newRow("head office, dollars") << 1 << false << "Head office" << "Debit($)" << "Credit($)"
                                           << "optgeneral";
     QTest::newRow("europe, euros") << 2 << false << "Europe" << "Debit(E)" << "Credit(E)" << "optgeneral";
+    // Asia is not among the departments of the user's group.
+    QTest::newRow("department outside the group: choose one") << 3 << true << "" << "Debit" << "Credit"
+                                                              << "cbodepartment";
 }
 
 void TstEntry::newVoucherStartsFromTheUsersDepartment()
@@ -865,6 +868,8 @@ void TstEntry::addAndEditRefusals_data()
                                             << "cbodepartment";
     QTest::newRow("edit without department") << 0 << "optgeneral" << true << "Select department"
                                              << "cbodepartment";
+    QTest::newRow("add, department outside the group") << 3 << "optgeneral" << false << "Select department"
+                                                       << "cbodepartment";
     QTest::newRow("add without document") << 1 << "optPayments" << false << "Select Ref No." << "cborefno";
     QTest::newRow("edit on a general voucher") << 1 << "optgeneral" << true << "" << "";
     QTest::newRow("add to a general voucher") << 1 << "optgeneral" << false << "" << "";
