@@ -300,6 +300,11 @@ void frmJournal::Form_Activate()
             if (GStrMasterNewEditFlag == QLatin1String("N")) {
                 dtpJournalDate->setDate(ProcessDate());
                 optgeneral->setFocus();
+            } else if (!optgeneral->isChecked() && cborefno->currentIndex() >= 0) {
+                // An existing voucher comes with the document it was raised
+                // against (filled in by the register); that document can be
+                // printed, also when the voucher itself is locked.
+                cmdreport->setEnabled(true);
             }
             // With automatic confirmation there is nothing to confirm by
             // hand; otherwise only users with the "I" right may confirm.

@@ -12,12 +12,14 @@
 #include "dialogs/frmcancelreason.h"
 #include "entry/frmJournal.h"
 #include "register/FrmMaster.h"
+#include "report/ReportEngine.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -247,6 +249,8 @@ private slots:
     void duplicateNeedsTheRightToCreate();
     void longVoucherShowsEveryColumn_data();
     void longVoucherShowsEveryColumn();
+    void editedVoucherPrintsItsDocument_data();
+    void editedVoucherPrintsItsDocument();
     void ratesChangedWithF9AreSavedWithTheVoucher_data();
     void ratesChangedWithF9AreSavedWithTheVoucher();
     void deleteCancelsWithTheReason_data();
@@ -566,6 +570,70 @@ void TstCommands::longVoucherShowsEveryColumn()
     QCOMPARE(widths, (QList<int>{Twips(800), Twips(3000), Twips(1700), Twips(1700)}));
     QVERIFY2(description >= Twips(1225), qPrintable(QString::number(description)));
     QVERIFY(right <= viewport);
+}
+
+void TstCommands::editedVoucherPrintsItsDocument_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("printable");
+    QTest::newRow("raised from a payment") << "payment" << true;
+    QTest::newRow("raised from a payment, posted") << "payment posted" << true;
+    QTest::newRow("drawn from a journal") << "journal" << true;
+    QTest::newRow("general voucher") << "" << false;
+}
+
+// An existing voucher raised against a document shows it with the print
+// button enabled, and the button previews that document.
+void TstCommands::editedVoucherPrintsItsDocument()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, printable);
+    Fixture f([&](TestDb& t) {
+        t.exec("INSERT INTO aHQPaymentVoucherHeader (phCompanyID, phPaymentID, phpaymentno, phpaymentDate, "
+               "phbankcashid) VALUES (1, 31, 'PV-31', ?, 110)", {kToday});
+        t.exec("INSERT INTO ahqPaymentvoucherDebitdetails VALUES (1, 31, 120, 400)");
+        testsupport::addVoucher(t, 1, 1, "JV1", kToday);
+        testsupport::addVoucher(t, 1, 2, "JV2", kToday, 1, 1, 0, setup.contains("posted"));
+        if (setup.startsWith("payment"))
+            t.exec("UPDATE JournalTransHeader SET paymentid = 31 WHERE JournalTransID = 2");
+        if (setup == "journal") {
+            t.exec("UPDATE JournalTransHeader SET parentjournalid = 1 WHERE JournalTransID = 2");
+            t.exec("UPDATE JournalTransHeader SET childjournalid = 2 WHERE JournalTransID = 1");
+        }
+        addLine(t, 2, 1, 120, 0, "400", "Paid");
+        addLine(t, 2, 2, 103, 1, "400", "Paid");
+    });
+    f.select("JV2");
+    Driver d;
+    bool enabled = !printable;
+    QString shown;
+    QList<report::PreviewRecord> previews;
+    report::setPreviewHook([&](const report::PreviewRecord& r) { previews << r; });
+    d.windows.push_back([&](QWidget* w) {
+        auto* e = qobject_cast<frmJournal*>(w);
+        QVERIFY(e);
+        enabled = e->cmdreport->isEnabled();
+        shown = e->cborefno->currentText();
+        if (enabled)
+            QTest::mouseClick(e->cmdreport, Qt::LeftButton);
+        e->Tag.clear();
+        e->cmdCancel->click();
+    });
+    f.reg.CmdEdit_Click();
+    report::setPreviewHook({});
+    QCOMPARE(d.windowsLeft(), 0);
+    QCOMPARE(enabled, printable);
+    if (!printable) {
+        QVERIFY(previews.isEmpty());
+        return;
+    }
+    QCOMPARE(previews.size(), 1);
+    const bool journal = setup == "journal";
+    QCOMPARE(shown, journal ? QString("JV1") : QString("PV-31"));
+    QCOMPARE(QFileInfo(previews.first().reportFile).fileName(),
+             journal ? QString("rptjournalregister.rpt") : QString("rpthqpayment.rpt"));
+    QCOMPARE(previews.first().parameters.value(1).toInt(), journal ? 1 : 31);
+    QVERIFY(previews.first().text.contains(journal ? "JV1" : "PV-31"));
 }
 
 void TstCommands::ratesChangedWithF9AreSavedWithTheVoucher_data()
