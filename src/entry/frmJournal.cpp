@@ -348,6 +348,23 @@ void frmJournal::cbodepartment_Click()
     });
 }
 
+void frmJournal::showVoucherDepartment(int departmentId)
+{
+    objGen.SelectComboItemByValue(cbodepartment, QString::number(departmentId));
+    if (cbodepartment->currentIndex() >= 0 && sql::toInt(cbodepartment->currentData()) == departmentId)
+        return;
+    objDb.strTableName = QStringLiteral("adepartmentmaster");
+    const QVariant name = objDb.fnreturnfield(QStringLiteral("DepartmentName"),
+                                              QStringLiteral("CompanyID = ? AND DepartmentID = ?"),
+                                              {GIntCompanyID, departmentId});
+    // A department that no longer exists stays unchosen.
+    if (!name.isValid() || name.isNull())
+        return;
+    cbodepartment->addItem(sql::text(name), departmentId);
+    // Choosing it runs its click, as for a listed department.
+    cbodepartment->setCurrentIndex(cbodepartment->count() - 1);
+}
+
 void frmJournal::chooseTypeOption(QRadioButton* option)
 {
     if (!option)

@@ -247,6 +247,7 @@ private slots:
     void editedVoucherIsSavedInPlace();
     void duplicateIsANewVoucherWithTheSameLines();
     void duplicateNeedsTheRightToCreate();
+    void editKeepsADepartmentOutsideTheGroup();
     void longVoucherShowsEveryColumn_data();
     void longVoucherShowsEveryColumn();
     void editedVoucherPrintsItsDocument_data();
@@ -521,6 +522,42 @@ void TstCommands::duplicateNeedsTheRightToCreate()
     QVERIFY(!windowShown);
     QCOMPARE(d.boxes.size(), 1);
     QCOMPARE(count(f.t, "SELECT count(*) FROM JournalTransHeader"), 1);
+}
+
+// A user whose own department (Asia) is not among the group's edits one of
+// its vouchers: the voucher shows its department and saves.
+void TstCommands::editKeepsADepartmentOutsideTheGroup()
+{
+    login(3);
+    Fixture f([](TestDb& t) {
+        t.exec("INSERT INTO adepartmentmaster VALUES (1, 3, 'Asia', 1)");
+        testsupport::addVoucher(t, 1, 1, "AS/1", kToday, 3);
+        addLine(t, 1, 1, 101, 0, "50", "Rent");
+        addLine(t, 1, 2, 103, 1, "50", "Sales");
+    });
+    f.select("AS/1");
+    Driver d;
+    EntrySeen seen;
+    QString shown;
+    d.windows.push_back([&](QWidget* w) {
+        auto* e = qobject_cast<frmJournal*>(w);
+        QVERIFY(e);
+        seen = look(e);
+        shown = e->cbodepartment->currentText();
+        e->txtRemarks->setText("Checked");
+        e->cmdOK->click();
+        if (e->isVisible())
+            static_cast<QDialog*>(e)->done(QDialog::Rejected);
+    });
+    f.reg.CmdEdit_Click();
+    QCOMPARE(d.windowsLeft(), 0);
+    QCOMPARE(d.texts(), QStringList());
+    QCOMPARE(seen.department, 3);
+    QCOMPARE(shown, QString("Asia"));
+    QVERIFY(!seen.departmentEnabled);
+    QCOMPARE(f.t.value("SELECT Remarks FROM JournalTransHeader WHERE JournalTransID = 1").toString(),
+             QString("Checked"));
+    QCOMPARE(count(f.t, "SELECT DepartmentID FROM JournalTransHeader WHERE JournalTransID = 1"), 3);
 }
 
 void TstCommands::longVoucherShowsEveryColumn_data()
