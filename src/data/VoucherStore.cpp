@@ -135,12 +135,23 @@ Saved rewrite(const QSqlDatabase& db, const Voucher& v)
     Saved out;
     out.id = v.existingId;
     const QVariant id = id32(v.existingId, QStringLiteral("voucher id"));
-    // Number, type, reference, rates and year of an existing voucher stay.
-    const int changed = sql::exec(db, QStringLiteral(
-        "UPDATE JournalTransHeader SET JournalTransDate = ?, updatetime = ?, Remarks = ?, DepartmentID = ?, "
-        "depexrates = ?, Confirmed = ? WHERE JournalTransID = ? AND CompanyID = ?"),
-        {v.date, QDateTime::currentDateTime(), v.remarks.trimmed(), v.departmentId, v.depExRates,
-         v.confirmed ? 1 : 0, id, v.companyId});
+    // Number, type, reference and year of an existing voucher stay. Its
+    // rates are stored with it, as they may have been changed while it was
+    // open; a blank list (a voucher stored without one, its rates never
+    // opened) leaves the stored rates alone.
+    const QString rates = v.exchangeRates.trimmed();
+    QString columns = QStringLiteral("JournalTransDate = ?, updatetime = ?, Remarks = ?, DepartmentID = ?, "
+                                     "depexrates = ?, Confirmed = ?");
+    QVariantList binds{v.date, QDateTime::currentDateTime(), v.remarks.trimmed(), v.departmentId, v.depExRates,
+                       v.confirmed ? 1 : 0};
+    if (!rates.isEmpty()) {
+        columns += QStringLiteral(", exchangerate = ?, exchangerates = ?");
+        binds << v.exchangeRate << rates;
+    }
+    binds << id << v.companyId;
+    const int changed = sql::exec(db, QStringLiteral("UPDATE JournalTransHeader SET ") + columns
+                                          + QStringLiteral(" WHERE JournalTransID = ? AND CompanyID = ?"),
+                                  binds);
     if (changed != 1)
         refuse(err::InvalidUse, QStringLiteral("Voucher %1 no longer exists; it was not saved.").arg(v.existingId));
     out.number = sql::text(sql::scalar(db, QStringLiteral(
@@ -203,7 +214,7 @@ std::optional<qint64> numericTail(const QString& number, const QString& prefix)
     bool ok = false;
     const qint64 value = digits.toLongLong(&ok);
     if (!ok)
-        refuse(err::Overflow, QStringLiteral("The journal number %1 is too large to be followed.").arg(number));
+        return std::nullopt;
     return value;
 }
 
@@ -230,6 +241,11 @@ QString nextJournalNo(const QSqlDatabase& db, int companyId, const QString& pref
     // text is the greatest number. A tail without a leading zero beats every
     // shorter tail, so the search stops at the first such tail; tails with
     // leading zeros ("007") make it look at the shorter lengths as well.
+    // Tails of 19 digits and more are sought only up to the largest 64-bit
+    // value written in as many digits (leading zeros before it): whatever
+    // lies above is too large to be a number of the series and is passed
+    // over inside the same index range, without reading it.
+    static const QString kLargestTail = QString::number(std::numeric_limits<qint64>::max());
     std::optional<qint64> best;
     qint64 below = std::numeric_limits<qint32>::max();
     for (;;) {
@@ -238,9 +254,12 @@ QString nextJournalNo(const QSqlDatabase& db, int companyId, const QString& pref
             break;
         const qint64 length = sql::toInt(*len);
         const int k = int(length) - n;
+        const QString highestTail = k < kLargestTail.size()
+                                        ? QString(k, QLatin1Char('9'))
+                                        : QString(k - kLargestTail.size(), QLatin1Char('0')) + kLargestTail;
         const auto found = sql::scalar(db, greatest,
                                        {companyId, length, prefix + QString(k, QLatin1Char('0')),
-                                        prefix + QString(k, QLatin1Char('9')), n + 1});
+                                        prefix + highestTail, n + 1});
         if (found) {
             const QString number = found->toString();
             if (const auto tail = numericTail(number, prefix)) {

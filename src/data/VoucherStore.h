@@ -47,8 +47,13 @@ struct Voucher {
     QString remarks;              // stored trimmed, exactly as typed otherwise
     Reference reference = Reference::None;
     qint64 referenceId = 0;       // written only when > 0 (a document chosen)
-    double exchangeRate = 1;      // new vouchers only
-    QString exchangeRates;        // new vouchers only; stored trimmed
+    // The voucher's rates: the rate list (stored trimmed) and the factor
+    // from the voucher department's currency into the company's drawn from
+    // it. A rewrite stores both when the list is not blank (the rates may
+    // have been changed with the voucher); a blank list leaves the stored
+    // rates as they are.
+    double exchangeRate = 1;
+    QString exchangeRates;
     double depExRates = 1;
     bool confirmed = false;
     std::vector<VoucherLine> lines;
@@ -77,15 +82,17 @@ QString journalPrefix(const QSqlDatabase& db, int companyId, int financialId, in
 // longer than the prefix whose tail is all digits count; the series spans
 // every year and department of the company that uses the same prefix.
 // Seeks the maximum through the numbering index, one length at a time,
-// rather than reading every number of the company. Tails are 64-bit;
-// a tail too long for that is refused with JournalError. Call it inside
+// rather than reading every number of the company. Tails are 64-bit: a
+// tail too large for that (another program's number, a typing slip) is no
+// number of the series, as a tail with a letter is not, and the series
+// goes on past it. Only a series whose greatest tail is the largest 64-bit
+// value cannot go on; that is refused with JournalError. Call it inside
 // the save's transaction so that the number stays free until the commit.
 QString nextJournalNo(const QSqlDatabase& db, int companyId, const QString& prefix);
 
 // The decimal value of number's tail after prefix, when number is longer
-// than the prefix, starts with it and the rest is digits only (0-9);
-// nullopt otherwise. Throws JournalError (err::Overflow) when the tail does
-// not fit 64 bits.
+// than the prefix, starts with it, the rest is digits only (0-9) and its
+// value fits 64 bits; nullopt otherwise.
 std::optional<qint64> numericTail(const QString& number, const QString& prefix);
 
 // The numeric value at the start of a text after blanks ("12abc" -> 12,

@@ -195,8 +195,10 @@ void frmJournal::buildWindow()
     });
     // The lines of a chosen document are taken over (cborefno) and the
     // document is printed (cmdreport) by the reference import and printing.
-    // A pick from the list (mouse or keys) imports; filling the list or
-    // choosing an entry from code does not.
+    // A pick in the open list (a click or Enter on an entry) imports; the
+    // closed box's wheel and stepping keys are held off by its event filter
+    // (cborefnoEvent), and filling the list or choosing an entry from code
+    // imports nothing.
     connect(cborefno, &QComboBox::activated, this, [this] { cborefno_Click(); });
     cborefno->installEventFilter(this);
     connect(cmdreport, &QPushButton::clicked, this, [this] { cmdreport_Click(); });
@@ -266,12 +268,14 @@ void frmJournal::load()
                                   {GIntCompanyID, GIntUserID});
 
         // A user without a department of their own chooses one; otherwise
-        // the user's department is chosen (its click runs) and locked.
+        // the user's department is chosen (its click runs) and locked. A
+        // user whose department is not among the group's chooses one too,
+        // rather than facing a locked, empty box that Add sends them to.
         if (GIntDepartmentID < 1) {
             cbodepartment->setEnabled(true);
         } else {
             objGen.SelectComboItemByValue(cbodepartment, QString::number(GIntDepartmentID));
-            cbodepartment->setEnabled(false);
+            cbodepartment->setEnabled(cbodepartment->currentIndex() < 0);
         }
     });
 }
@@ -296,6 +300,11 @@ void frmJournal::Form_Activate()
             if (GStrMasterNewEditFlag == QLatin1String("N")) {
                 dtpJournalDate->setDate(ProcessDate());
                 optgeneral->setFocus();
+            } else if (!optgeneral->isChecked() && cborefno->currentIndex() >= 0) {
+                // An existing voucher comes with the document it was raised
+                // against (filled in by the register); that document can be
+                // printed, also when the voucher itself is locked.
+                cmdreport->setEnabled(true);
             }
             // With automatic confirmation there is nothing to confirm by
             // hand; otherwise only users with the "I" right may confirm.
@@ -337,6 +346,23 @@ void frmJournal::cbodepartment_Click()
             lvwJournal->headerItem()->setText(4, entry::amountHeader(QStringLiteral("Credit"), strcurrencyname));
         }
     });
+}
+
+void frmJournal::showVoucherDepartment(int departmentId)
+{
+    objGen.SelectComboItemByValue(cbodepartment, QString::number(departmentId));
+    if (cbodepartment->currentIndex() >= 0 && sql::toInt(cbodepartment->currentData()) == departmentId)
+        return;
+    objDb.strTableName = QStringLiteral("adepartmentmaster");
+    const QVariant name = objDb.fnreturnfield(QStringLiteral("DepartmentName"),
+                                              QStringLiteral("CompanyID = ? AND DepartmentID = ?"),
+                                              {GIntCompanyID, departmentId});
+    // A department that no longer exists stays unchosen.
+    if (!name.isValid() || name.isNull())
+        return;
+    cbodepartment->addItem(sql::text(name), departmentId);
+    // Choosing it runs its click, as for a listed department.
+    cbodepartment->setCurrentIndex(cbodepartment->count() - 1);
 }
 
 void frmJournal::chooseTypeOption(QRadioButton* option)

@@ -59,6 +59,13 @@ public:
     // asks nothing.
     QString Tag;
 
+    // Chooses the department of a voucher opened for editing in
+    // cbodepartment. A department that is not among the ones the user's
+    // group may post to (the user's own department may be such a one) is
+    // listed for it, so that the voucher shows and keeps its department
+    // instead of coming up with none chosen, which no save accepts.
+    void showVoucherDepartment(int departmentId);
+
     // Selects a journal-type option from code and runs its click, as a
     // user's click would (also on a disabled option: the register selects
     // the type of an existing voucher after disabling the options).
@@ -130,8 +137,9 @@ public:
     int selectedLine() const;             // 1-based, 0 when none
     void selectLine(int index1);
     // Keeps every column in view when the list holds more than 8 rows: the
-    // Description column takes the width the others leave, so it narrows
-    // when the vertical scroll bar appears.
+    // Description column takes the width the others leave, so it alone
+    // narrows when the vertical scroll bar appears; the other columns keep
+    // their widths. Called by whatever fills the list.
     void fitDescriptionColumn();
 
     // Controls, named as the window's model names them.

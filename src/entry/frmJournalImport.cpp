@@ -13,6 +13,7 @@
 #include "data/Procedures.h"
 #include "data/Sql.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
@@ -222,6 +223,15 @@ void frmJournal::cborefno_LostFocus()
 
 bool frmJournal::cborefnoEvent(QEvent* e)
 {
+    // A document is taken over only when it is picked in the open list (a
+    // click or Enter on an entry). The closed box changes its entry, and
+    // reports it as picked, on the mouse wheel, the arrow keys and typed
+    // letters as well; those would replace the lines of a user who merely
+    // scrolls the window or moves through it. So the wheel does nothing to
+    // the closed box, and the keys that step through it open the list
+    // instead, on the shown document (a letter then seeks in the list).
+    if (e->type() == QEvent::Wheel)
+        return true;
     if (e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
@@ -230,6 +240,31 @@ bool frmJournal::cborefnoEvent(QEvent* e)
             Trap(kWindow, QStringLiteral("cborefno_KeyPress"), [&] { focusNextChild(); });
             return true;
         }
+        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        const QString text = k->text();
+        bool steps = false;
+        switch (k->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            steps = true;
+            break;
+        default:
+            steps = !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace();
+            break;
+        }
+        if (!steps)
+            return false;
+        Trap(kWindow, QStringLiteral("cborefno_KeyPress"), [&] {
+            cborefno->showPopup();
+            if (!text.isEmpty() && text.at(0).isPrint())
+                cborefno->view()->keyboardSearch(text);
+        });
+        return true;
     } else if (e->type() == QEvent::FocusOut) {
         // The list dropping down and another window taking the activation
         // (a message box) do not count as leaving the field.

@@ -76,6 +76,12 @@ void frmJournal::buildLinesList()
     h->setSectionResizeMode(ColDescription, QHeaderView::Stretch);
     lvwJournal->setColumnHidden(ColAccountId, true);
     lvwJournal->setColumnHidden(ColPayrollNo, true);
+    // However narrow the window, the list keeps room for the serial,
+    // account and amount columns and 1225 twips of description beside the
+    // vertical scroll bar.
+    lvwJournal->setMinimumWidth(Twips(800 + 3000 + 1700 + 1700 + 1225)
+                                + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lvwJournal)
+                                + 2 * lvwJournal->frameWidth());
 
     // The sort icons: "up" ascending, "down" descending.
     ImgSorted.insert(QStringLiteral("up"), style()->standardIcon(QStyle::SP_ArrowUp));
@@ -176,11 +182,16 @@ void frmJournal::selectLine(int index1)
 
 void frmJournal::fitDescriptionColumn()
 {
-    // With more than 8 rows the vertical scroll bar takes room; the
-    // description column stretches, so laying the header out again is all
-    // it takes to keep every column in view.
-    if (lineCount() > 8)
-        lvwJournal->header()->resizeSections(QHeaderView::Stretch);
+    // With more than 8 rows the vertical scroll bar takes room. Only the
+    // Description column gives it: it stays the one stretched section,
+    // which the header fits to what the other columns leave whenever the
+    // list's width changes (also when the window is first shown). The
+    // serial, account and amount columns keep their widths; stretching
+    // every section would share the width out among them all (before the
+    // window is shown, a few pixels each).
+    QHeaderView* h = lvwJournal->header();
+    if (h->sectionResizeMode(ColDescription) != QHeaderView::Stretch)
+        h->setSectionResizeMode(ColDescription, QHeaderView::Stretch);
 }
 
 void frmJournal::removeAllLines()

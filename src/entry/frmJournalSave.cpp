@@ -244,8 +244,12 @@ void frmJournal::cmdOK_Click()
         }
         if (v.reference != store::Reference::None && cborefno->currentIndex() >= 0)
             v.referenceId = sql::toInt(cborefno->currentData());
-        // Rates: the user's department currency against the company's.
-        const int departmentCurrency = PartyCurrency(QStringLiteral("D"), GIntDepartmentID);
+        // Rates: the voucher department's currency against the company's
+        // (not the user's department: a user without one, or one working
+        // for another department, books in the chosen department's
+        // currency). The rate list goes with the voucher, new or rewritten,
+        // with the rates changed with F9 while it was open.
+        const int departmentCurrency = PartyCurrency(QStringLiteral("D"), v.departmentId);
         const int companyCurrency = PartyCurrency(QStringLiteral("Z"), GIntCompanyID);
         v.exchangeRate = ConversionFactor(departmentCurrency, companyCurrency);
         v.depExRates = ConversionFactor(departmentCurrency, departmentCurrency);

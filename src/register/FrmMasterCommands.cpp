@@ -221,7 +221,7 @@ void FrmMaster::CmdEdit_Click()
             entry.cmdOK->setEnabled(false);
         }
         if (!stored.departmentId.isNull())
-            objGen.SelectComboItemByValue(entry.cbodepartment, QString::number(sql::toInt(stored.departmentId)));
+            entry.showVoucherDepartment(int(sql::toInt(stored.departmentId)));
         for (QRadioButton* o : {entry.optgeneral, entry.optJournal, entry.optReceipts, entry.optPayments,
                                 entry.optinvoice, entry.optBill})
             o->setEnabled(false);

@@ -8,15 +8,19 @@
 
 #include "component/basJournal.h"
 #include "data/Sql.h"
+#include "dialogs/frmExchangerate.h"
 #include "dialogs/frmcancelreason.h"
 #include "entry/frmJournal.h"
 #include "register/FrmMaster.h"
+#include "report/ReportEngine.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -243,6 +247,13 @@ private slots:
     void editedVoucherIsSavedInPlace();
     void duplicateIsANewVoucherWithTheSameLines();
     void duplicateNeedsTheRightToCreate();
+    void editKeepsADepartmentOutsideTheGroup();
+    void longVoucherShowsEveryColumn_data();
+    void longVoucherShowsEveryColumn();
+    void editedVoucherPrintsItsDocument_data();
+    void editedVoucherPrintsItsDocument();
+    void ratesChangedWithF9AreSavedWithTheVoucher_data();
+    void ratesChangedWithF9AreSavedWithTheVoucher();
     void deleteCancelsWithTheReason_data();
     void deleteCancelsWithTheReason();
     void deleteAnsweredNoChangesNothing();
@@ -511,6 +522,208 @@ void TstCommands::duplicateNeedsTheRightToCreate()
     QVERIFY(!windowShown);
     QCOMPARE(d.boxes.size(), 1);
     QCOMPARE(count(f.t, "SELECT count(*) FROM JournalTransHeader"), 1);
+}
+
+// A user whose own department (Asia) is not among the group's edits one of
+// its vouchers: the voucher shows its department and saves.
+void TstCommands::editKeepsADepartmentOutsideTheGroup()
+{
+    login(3);
+    Fixture f([](TestDb& t) {
+        t.exec("INSERT INTO adepartmentmaster VALUES (1, 3, 'Asia', 1)");
+        testsupport::addVoucher(t, 1, 1, "AS/1", kToday, 3);
+        addLine(t, 1, 1, 101, 0, "50", "Rent");
+        addLine(t, 1, 2, 103, 1, "50", "Sales");
+    });
+    f.select("AS/1");
+    Driver d;
+    EntrySeen seen;
+    QString shown;
+    d.windows.push_back([&](QWidget* w) {
+        auto* e = qobject_cast<frmJournal*>(w);
+        QVERIFY(e);
+        seen = look(e);
+        shown = e->cbodepartment->currentText();
+        e->txtRemarks->setText("Checked");
+        e->cmdOK->click();
+        if (e->isVisible())
+            static_cast<QDialog*>(e)->done(QDialog::Rejected);
+    });
+    f.reg.CmdEdit_Click();
+    QCOMPARE(d.windowsLeft(), 0);
+    QCOMPARE(d.texts(), QStringList());
+    QCOMPARE(seen.department, 3);
+    QCOMPARE(shown, QString("Asia"));
+    QVERIFY(!seen.departmentEnabled);
+    QCOMPARE(f.t.value("SELECT Remarks FROM JournalTransHeader WHERE JournalTransID = 1").toString(),
+             QString("Checked"));
+    QCOMPARE(count(f.t, "SELECT DepartmentID FROM JournalTransHeader WHERE JournalTransID = 1"), 3);
+}
+
+void TstCommands::longVoucherShowsEveryColumn_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Edit") << "edit";
+    QTest::newRow("Duplicate") << "duplicate";
+}
+
+// A voucher of 12 lines opened by Edit or Duplicate (its lines are loaded
+// before the window is shown): the serial, account and amount columns keep
+// their widths and the whole list stays in view.
+void TstCommands::longVoucherShowsEveryColumn()
+{
+    QFETCH(QString, command);
+    Fixture f([](TestDb& t) {
+        testsupport::addVoucher(t, 1, 1, "JV1", kToday);
+        t.exec("UPDATE JournalTransHeader SET Remarks = 'June accruals' WHERE JournalTransID = 1");
+        for (int i = 1; i <= 12; ++i)
+            addLine(t, 1, i, i % 2 ? 101 : 103, i % 2 ? 0 : 1, QString::number(1234567.5 * ((i + 1) / 2), 'f', 2),
+                    QString("June accrual, part %1").arg((i + 1) / 2));
+    });
+    f.select("JV1");
+    Driver d;
+    QList<int> widths;
+    int description = 0, right = 0, viewport = 0, lines = 0;
+    d.windows.push_back([&](QWidget* w) {
+        auto* e = qobject_cast<frmJournal*>(w);
+        QVERIFY(e);
+        QTreeWidget* list = e->lvwJournal;
+        lines = e->lineCount();
+        widths = {list->columnWidth(0), list->columnWidth(1), list->columnWidth(3), list->columnWidth(4)};
+        description = list->columnWidth(2);
+        right = list->header()->sectionViewportPosition(4) + list->columnWidth(4);
+        viewport = list->viewport()->width();
+        if (command == "edit")
+            e->grab().save("/tmp/entry-12-lines.png");
+        e->Tag.clear();
+        e->cmdCancel->click();
+    });
+    if (command == "edit")
+        f.reg.CmdEdit_Click();
+    else
+        f.reg.cmdDuplicate_Click();
+    QCOMPARE(d.windowsLeft(), 0);
+    QCOMPARE(lines, 12);
+    QCOMPARE(widths, (QList<int>{Twips(800), Twips(3000), Twips(1700), Twips(1700)}));
+    QVERIFY2(description >= Twips(1225), qPrintable(QString::number(description)));
+    QVERIFY(right <= viewport);
+}
+
+void TstCommands::editedVoucherPrintsItsDocument_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<bool>("printable");
+    QTest::newRow("raised from a payment") << "payment" << true;
+    QTest::newRow("raised from a payment, posted") << "payment posted" << true;
+    QTest::newRow("drawn from a journal") << "journal" << true;
+    QTest::newRow("general voucher") << "" << false;
+}
+
+// An existing voucher raised against a document shows it with the print
+// button enabled, and the button previews that document.
+void TstCommands::editedVoucherPrintsItsDocument()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, printable);
+    Fixture f([&](TestDb& t) {
+        t.exec("INSERT INTO aHQPaymentVoucherHeader (phCompanyID, phPaymentID, phpaymentno, phpaymentDate, "
+               "phbankcashid) VALUES (1, 31, 'PV-31', ?, 110)", {kToday});
+        t.exec("INSERT INTO ahqPaymentvoucherDebitdetails VALUES (1, 31, 120, 400)");
+        testsupport::addVoucher(t, 1, 1, "JV1", kToday);
+        testsupport::addVoucher(t, 1, 2, "JV2", kToday, 1, 1, 0, setup.contains("posted"));
+        if (setup.startsWith("payment"))
+            t.exec("UPDATE JournalTransHeader SET paymentid = 31 WHERE JournalTransID = 2");
+        if (setup == "journal") {
+            t.exec("UPDATE JournalTransHeader SET parentjournalid = 1 WHERE JournalTransID = 2");
+            t.exec("UPDATE JournalTransHeader SET childjournalid = 2 WHERE JournalTransID = 1");
+        }
+        addLine(t, 2, 1, 120, 0, "400", "Paid");
+        addLine(t, 2, 2, 103, 1, "400", "Paid");
+    });
+    f.select("JV2");
+    Driver d;
+    bool enabled = !printable;
+    QString shown;
+    QList<report::PreviewRecord> previews;
+    report::setPreviewHook([&](const report::PreviewRecord& r) { previews << r; });
+    d.windows.push_back([&](QWidget* w) {
+        auto* e = qobject_cast<frmJournal*>(w);
+        QVERIFY(e);
+        enabled = e->cmdreport->isEnabled();
+        shown = e->cborefno->currentText();
+        if (enabled)
+            QTest::mouseClick(e->cmdreport, Qt::LeftButton);
+        e->Tag.clear();
+        e->cmdCancel->click();
+    });
+    f.reg.CmdEdit_Click();
+    report::setPreviewHook({});
+    QCOMPARE(d.windowsLeft(), 0);
+    QCOMPARE(enabled, printable);
+    if (!printable) {
+        QVERIFY(previews.isEmpty());
+        return;
+    }
+    QCOMPARE(previews.size(), 1);
+    const bool journal = setup == "journal";
+    QCOMPARE(shown, journal ? QString("JV1") : QString("PV-31"));
+    QCOMPARE(QFileInfo(previews.first().reportFile).fileName(),
+             journal ? QString("rptjournalregister.rpt") : QString("rpthqpayment.rpt"));
+    QCOMPARE(previews.first().parameters.value(1).toInt(), journal ? 1 : 31);
+    QVERIFY(previews.first().text.contains(journal ? "JV1" : "PV-31"));
+}
+
+void TstCommands::ratesChangedWithF9AreSavedWithTheVoucher_data()
+{
+    QTest::addColumn<QString>("rate");     // the euro rate typed with F9; empty: F9 not used
+    QTest::addColumn<QString>("rates");    // stored afterwards
+    QTest::addColumn<double>("factor");    // exchangerate stored afterwards
+    QTest::newRow("euro rate changed") << "1.6" << "1:2:-1:1.6:" << 0.625;
+    // The factor is the voucher department's by the stored rates.
+    QTest::newRow("rates left alone") << "" << "1:2:-1:1.25:" << 0.8;
+}
+
+// The user (of no department) edits a euro department's voucher and
+// changes its euro rate with F9: the rates and the voucher department's
+// factor are saved with it.
+void TstCommands::ratesChangedWithF9AreSavedWithTheVoucher()
+{
+    QFETCH(QString, rate);
+    QFETCH(QString, rates);
+    QFETCH(double, factor);
+    Fixture f([](TestDb& t) {
+        testsupport::addVoucher(t, 1, 1, "EU/1", kToday, 2);
+        t.exec("UPDATE JournalTransHeader SET Remarks = 'Accrual', exchangerates = '1:2:-1:1.25:', "
+               "exchangerate = 3 WHERE JournalTransID = 1");
+        addLine(t, 1, 1, 101, 0, "50", "Rent");
+        addLine(t, 1, 2, 103, 1, "50", "Sales");
+    });
+    f.select("EU/1");
+    Driver d;
+    d.windows.push_back([&](QWidget* w) {
+        auto* e = qobject_cast<frmJournal*>(w);
+        QVERIFY(e);
+        if (!rate.isEmpty())
+            QTest::keyClick(e, Qt::Key_F9);
+        e->cmdOK->click();
+        if (e->isVisible())
+            static_cast<QDialog*>(e)->done(QDialog::Rejected);
+    });
+    if (!rate.isEmpty())
+        d.windows.push_back([&](QWidget* w) {
+            auto* dlg = qobject_cast<frmExchangerate*>(w);
+            QVERIFY(dlg);
+            QCOMPARE(dlg->TextMatrix(1, 2), QString("1.25"));
+            dlg->setTextMatrix(1, 2, rate);
+            dlg->cmdOk->click();
+        });
+    f.reg.CmdEdit_Click();
+    QCOMPARE(d.windowsLeft(), 0);
+    QCOMPARE(d.texts(), QStringList());
+    QCOMPARE(f.t.value("SELECT exchangerates FROM JournalTransHeader WHERE JournalTransID = 1").toString(), rates);
+    QCOMPARE(f.t.value("SELECT exchangerate FROM JournalTransHeader WHERE JournalTransID = 1").toDouble(), factor);
+    QCOMPARE(f.t.value("SELECT Remarks FROM JournalTransHeader WHERE JournalTransID = 1").toString(),
+             QString("Accrual"));
 }
 
 void TstCommands::deleteCancelsWithTheReason_data()

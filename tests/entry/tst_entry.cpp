@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -297,6 +298,9 @@ void TstEntry::newVoucherStartsFromTheUsersDepartment_data()
     QTest::newRow("head office, dollars") << 1 << false << "Head office" << "Debit($)" << "Credit($)"
                                           << "optgeneral";
     QTest::newRow("europe, euros") << 2 << false << "Europe" << "Debit(E)" << "Credit(E)" << "optgeneral";
+    // Asia is not among the departments of the user's group.
+    QTest::newRow("department outside the group: choose one") << 3 << true << "" << "Debit" << "Credit"
+                                                              << "cbodepartment";
 }
 
 void TstEntry::newVoucherStartsFromTheUsersDepartment()
@@ -733,10 +737,17 @@ void TstEntry::listHoldsTheLineRecord()
     QVERIFY(!(list->topLevelItem(0)->textAlignment(1) & Qt::AlignRight));
     e.frm.selectLine(3);
     QCOMPARE(e.frm.selectedLine(), 3);
-    // The amount columns stay in view with a long list.
-    for (int i = 5; i <= 20; ++i)
+    // The amount columns stay in view with a long list; only the
+    // description narrows for the scroll bar.
+    const QList<int> widths{list->columnWidth(0), list->columnWidth(1), list->columnWidth(3), list->columnWidth(4)};
+    QCOMPARE(widths, (QList<int>{Twips(800), Twips(3000), Twips(1700), Twips(1700)}));
+    for (int i = 5; i <= 40; ++i)
         e.frm.addLine(debitLine(QString::number(i), "Rent", "1.00"));
     e.frm.fitDescriptionColumn();
+    QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+    QCOMPARE((QList<int>{list->columnWidth(0), list->columnWidth(1), list->columnWidth(3), list->columnWidth(4)}),
+             widths);
+    QVERIFY(list->columnWidth(2) >= Twips(1225));
     const int right = list->header()->sectionViewportPosition(4) + list->columnWidth(4);
     QVERIFY(right <= list->viewport()->width());
 }
@@ -857,6 +868,8 @@ void TstEntry::addAndEditRefusals_data()
                                             << "cbodepartment";
     QTest::newRow("edit without department") << 0 << "optgeneral" << true << "Select department"
                                              << "cbodepartment";
+    QTest::newRow("add, department outside the group") << 3 << "optgeneral" << false << "Select department"
+                                                       << "cbodepartment";
     QTest::newRow("add without document") << 1 << "optPayments" << false << "Select Ref No." << "cborefno";
     QTest::newRow("edit on a general voucher") << 1 << "optgeneral" << true << "" << "";
     QTest::newRow("add to a general voucher") << 1 << "optgeneral" << false << "" << "";

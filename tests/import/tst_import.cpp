@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -167,6 +169,9 @@ private slots:
     void pickingAgainKeepsTypedLinesAnotherDocumentReplacesThem();
     void leavingTheListWithoutDocumentEmptiesTheLines();
     void enterMovesOnWithoutImporting();
+    void onlyAPickInTheOpenListImports_data();
+    void onlyAPickInTheOpenListImports();
+    void longDocumentKeepsTheColumnWidths();
     void closingAfterAnImportAsksToSave();
     void documentThatCannotBeConvertedLeavesNoLines();
     void importedVoucherSavesTheRoundedAmounts();
@@ -293,6 +298,81 @@ void TstImport::enterMovesOnWithoutImporting()
     QCOMPARE(e.frm.lineCount(), 0);
     QCOMPARE(e.frm.cborefno->currentIndex(), -1);
     QCOMPARE(faults(e.t, "cborefno_KeyPress"), 0);
+}
+
+void TstImport::onlyAPickInTheOpenListImports_data()
+{
+    QTest::addColumn<QString>("action");   // "wheel <y>", "key <key>" or "text <text>"
+    QTest::newRow("wheel down") << "wheel -120";
+    QTest::newRow("wheel up") << "wheel 120";
+    QTest::newRow("Down key") << QString("key %1").arg(int(Qt::Key_Down));
+    QTest::newRow("Up key") << QString("key %1").arg(int(Qt::Key_Up));
+    QTest::newRow("End key") << QString("key %1").arg(int(Qt::Key_End));
+    QTest::newRow("Page Down key") << QString("key %1").arg(int(Qt::Key_PageDown));
+    QTest::newRow("a letter") << "text P";
+}
+
+// The mouse wheel and the keys that step through the closed document list
+// neither change the shown document nor replace the lines; the keys open
+// the list, where a pick takes a document over.
+void TstImport::onlyAPickInTheOpenListImports()
+{
+    QFETCH(QString, action);
+    Entry e;
+    chooseType(e.frm, "optPayments");
+    // The department's payments: PV-12, PV-13, PV-7.
+    QVERIFY(pick(e.frm.cborefno, "PV-13"));
+    e.frm.addLine({"2", "Sales", "Balance", "30.00", "0.00", "103", "0"});
+    const QStringList before = e.rows();
+    QCOMPARE(before.size(), 2);
+    QComboBox* c = e.frm.cborefno;
+    c->setFocus();
+    testsupport::BoxAnswerer boxes(QMessageBox::Ok);
+    const QString kind = action.section(' ', 0, 0);
+    const QString arg = action.section(' ', 1);
+    if (kind == "wheel") {
+        const QPointF at = c->rect().center();
+        QWheelEvent wheel(at, c->mapToGlobal(at), QPoint(), QPoint(0, arg.toInt()), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(c, &wheel);
+        QVERIFY(!c->view()->isVisible());
+    } else if (kind == "key") {
+        QTest::keyClick(c, Qt::Key(arg.toInt()));
+    } else {
+        QTest::keyClicks(c, arg);
+    }
+    QCOMPARE(c->currentText(), QString("PV-13"));
+    QCOMPARE(e.rows(), before);
+    QCOMPARE(boxes.boxes().size(), 0);
+    if (kind == "wheel")
+        return;
+    // The key opened the list on the shown document (a letter sought the
+    // next one starting with it); a pick there takes a document over.
+    QTRY_VERIFY(c->view()->isVisible());
+    QCOMPARE(c->view()->currentIndex().data().toString(), kind == "text" ? QString("PV-7") : QString("PV-13"));
+    c->view()->setCurrentIndex(c->model()->index(c->findText("PV-7"), c->modelColumn()));
+    QTest::keyClick(c->view(), Qt::Key_Return);
+    QCOMPARE(c->currentText(), QString("PV-7"));
+    QCOMPARE(e.rows(), QStringList{"1|Europe control|Paid for Europe|0.00|500.00|120|"});
+}
+
+// A document of more lines than the list shows at once: only the
+// description gives room to the scroll bar.
+void TstImport::longDocumentKeepsTheColumnWidths()
+{
+    Entry e;
+    for (int i = 0; i < 24; ++i)
+        e.t.exec("INSERT INTO ahqPaymentvoucherDebitdetails VALUES (1, 13, 121, ?)", {i + 1});
+    chooseType(e.frm, "optPayments");
+    QTreeWidget* list = e.frm.lvwJournal;
+    const QList<int> widths{list->columnWidth(0), list->columnWidth(1), list->columnWidth(3), list->columnWidth(4)};
+    QVERIFY(pick(e.frm.cborefno, "PV-13"));
+    QCOMPARE(e.frm.lineCount(), 25);
+    QCOMPARE((QList<int>{list->columnWidth(0), list->columnWidth(1), list->columnWidth(3), list->columnWidth(4)}),
+             widths);
+    QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+    QVERIFY(list->columnWidth(2) >= Twips(1225));
+    QVERIFY(list->header()->sectionViewportPosition(4) + list->columnWidth(4) <= list->viewport()->width());
 }
 
 void TstImport::closingAfterAnImportAsksToSave()

@@ -322,6 +322,8 @@ private slots:
     void payrollAllOnlyWhileAdding();
     void payrollBoxFollowsTheLineShown_data();
     void payrollBoxFollowsTheLineShown();
+    void ninthLineKeepsTheColumnWidths_data();
+    void ninthLineKeepsTheColumnWidths();
     void screenshots();
 };
 
@@ -1938,6 +1940,49 @@ void TstLines::payrollBoxFollowsTheLineShown()
         clickOk(dlg);
     });
     QCOMPARE(v.lines(), after);
+}
+
+void TstLines::ninthLineKeepsTheColumnWidths_data()
+{
+    QTest::addColumn<bool>("payrollAll");
+    QTest::newRow("a line committed") << false;
+    QTest::newRow("payroll All") << true;
+}
+
+// The editor's rows take the list past 8: the serial, account and amount
+// columns keep their widths (the description alone gives way).
+void TstLines::ninthLineKeepsTheColumnWidths()
+{
+    QFETCH(bool, payrollAll);
+    TestDb t;
+    seed(t);
+    seedPayroll(t);
+    Voucher v(t);
+    if (payrollAll) {
+        v.entry.optPayments->click();
+        v.entry.lvwJournal->clear();
+    }
+    for (int i = 1; i <= 8; ++i)
+        v.add(QStringLiteral("Old line %1").arg(i), "0.00", "10.00", "110");
+    QTreeWidget* list = v.entry.lvwJournal;
+    const auto widths = [&] {
+        return QList<int>{list->columnWidth(0), list->columnWidth(1), list->columnWidth(3), list->columnWidth(4)};
+    };
+    const QList<int> before = widths();
+    QCOMPARE(before, (QList<int>{Twips(800), Twips(3000), Twips(1700), Twips(1700)}));
+    frmJournalDetails dlg(&v.entry);
+    dlg.ClearText();
+    run(dlg, [&] {
+        if (payrollAll) {
+            QVERIFY(pick(dlg.cbopayrollno, "PR-7"));
+            dlg.ChkAll->click();
+        } else {
+            typeLine(dlg, QStringLiteral("Salaries"), QString(), QStringLiteral("80.00"));
+        }
+        clickOk(dlg);
+    });
+    QVERIFY(v.entry.lineCount() > 8);
+    QCOMPARE(widths(), before);
 }
 
 void TstLines::screenshots()

@@ -221,7 +221,7 @@ private slots:
     void newVoucherWritesHeaderAndLines();
     void referenceGoesIntoTheColumnOfItsKind_data();
     void referenceGoesIntoTheColumnOfItsKind();
-    void rewriteReplacesLinesAndKeepsNumberAndRates();
+    void rewriteReplacesLinesKeepsNumberStoresRates();
     void anyFailureRollsBackEverything_data();
     void anyFailureRollsBackEverything();
     void idsAndAccountsBeyondSixteenBits();
@@ -236,8 +236,8 @@ private slots:
     void savedVoucherShowsInTheRegisterAndTheWindowCloses_data();
     void savedVoucherShowsInTheRegisterAndTheWindowCloses();
     void editedVoucherIsRewrittenInPlace();
-    void ratesOfTheUsersDepartmentAreStored_data();
-    void ratesOfTheUsersDepartmentAreStored();
+    void ratesOfTheVouchersDepartmentAreStored_data();
+    void ratesOfTheVouchersDepartmentAreStored();
     void confirmationFollowsSettingOrBox_data();
     void confirmationFollowsSettingOrBox();
     void saveIsReachedByCtrlSAndTheCloseQuestion_data();
@@ -279,6 +279,23 @@ void TstSave::numberFollowsTheNumericMaximumOfThePrefixSeries_data()
     QTest::newRow("leading zeros below a longer number") << QStringList{"JV/007", "JV/1000"} << "JV/" << "JV/1001";
     QTest::newRow("non-ASCII prefix") << QStringList{"ÄÖ-9", "ÄÖ-10", "ÄÖ-9Z"} << "ÄÖ-" << "ÄÖ-11";
     QTest::newRow("other company not counted") << QStringList{"JV/1", "@2:JV/50"} << "JV/" << "JV/2";
+    // A tail too large for 64 bits is no number of the series: the series
+    // goes on below it.
+    QTest::newRow("tail past 64 bits passed over") << QStringList{"JV/5", "JV/123456789012345678901"} << "JV/"
+                                                   << "JV/6";
+    QTest::newRow("only tails past 64 bits") << QStringList{"JV/123456789012345678901"} << "JV/" << "JV/1";
+    QTest::newRow("19 digits just past 64 bits") << QStringList{"JV/8", "JV/9223372036854775808"} << "JV/"
+                                                 << "JV/9";
+    QTest::newRow("largest 64-bit tail below larger ones")
+        << QStringList{"JV/9223372036854775806", "JV/9999999999999999999", "JV/10000000000000000000"} << "JV/"
+        << "JV/9223372036854775807";
+    QTest::newRow("long tails of leading zeros by value")
+        << QStringList{"JV/3", "JV/0000000000000000000000012", "JV/00000000000000000000099999999999999999999"}
+        << "JV/" << "JV/13";
+    QTest::newRow("plain numbers past 64 bits") << QStringList{"4", "123456789012345678901"} << "" << "5";
+    // The one series that cannot go on: its greatest tail is the largest
+    // 64-bit value (empty: the numbering refuses).
+    QTest::newRow("largest 64-bit tail refused") << QStringList{"JV/9223372036854775807"} << "JV/" << "";
 }
 
 void TstSave::numberFollowsTheNumericMaximumOfThePrefixSeries()
@@ -296,7 +313,15 @@ void TstSave::numberFollowsTheNumericMaximumOfThePrefixSeries()
         }
         testsupport::addVoucher(t, company, ++id, n, kToday);
     }
+    if (next.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(JournalError, store::nextJournalNo(t.db, 1, prefix));
+        return;
+    }
     QCOMPARE(store::nextJournalNo(t.db, 1, prefix), next);
+    // A save with that prefix goes through and takes the number.
+    t.exec("INSERT INTO aPrefix (CompanyID, InterfaceID, FinancialId, departmentid, Prefix) VALUES (1, 5004, 1, 1, ?)",
+           {prefix});
+    QCOMPARE(store::save(t.db, twoLineVoucher()).number, next);
 }
 
 void TstSave::prefixIsChosenByCompanyYearAndDepartment_data()
@@ -483,7 +508,7 @@ void TstSave::referenceGoesIntoTheColumnOfItsKind()
                 .isNull());
 }
 
-void TstSave::rewriteReplacesLinesAndKeepsNumberAndRates()
+void TstSave::rewriteReplacesLinesKeepsNumberStoresRates()
 {
     TestDb t;
     store::Voucher v = twoLineVoucher();
@@ -499,7 +524,7 @@ void TstSave::rewriteReplacesLinesAndKeepsNumberAndRates()
     e.date = kToday.addDays(-3);
     e.departmentId = 2;
     e.financialId = 9;               // an existing voucher keeps its year
-    e.exchangeRates = "5:-9:";       // ... and its rates
+    e.exchangeRates = " 1:5:-1:9: ";  // ... but its rates are the ones it was saved with
     e.exchangeRate = 9;
     e.lines = {storeLine(110, false, 700, "a"), storeLine(111, true, 700, "b")};
     const store::Saved saved = store::save(t.db, e);
@@ -515,11 +540,19 @@ void TstSave::rewriteReplacesLinesAndKeepsNumberAndRates()
     QCOMPARE(h.value(2).toString(), QString("It's changed"));
     QCOMPARE(sql::toInt(h.value(3)), 2);
     QCOMPARE(sql::toInt(h.value(4)), 1);
-    QCOMPARE(h.value(5).toString(), QString("1:-1:"));
-    QCOMPARE(h.value(6).toDouble(), 2.0);
+    QCOMPARE(h.value(5).toString(), QString("1:5:-1:9:"));
+    QCOMPARE(h.value(6).toDouble(), 9.0);
     QCOMPARE(sql::toInt(h.value(7)), 0);
     QVERIFY(!h.value(8).isNull());
     h.finish();
+    // A blank list (a voucher stored without one) leaves the stored rates.
+    e.exchangeRates = "  ";
+    e.exchangeRate = 1;
+    store::save(t.db, e);
+    QCOMPARE(value(t, "SELECT exchangerates FROM JournalTransHeader WHERE JournalTransID = ?", {first.id}).toString(),
+             QString("1:5:-1:9:"));
+    QCOMPARE(value(t, "SELECT exchangerate FROM JournalTransHeader WHERE JournalTransID = ?", {first.id}).toDouble(),
+             9.0);
     QSqlQuery d = sql::run(t.db, "SELECT JournalTransDetailID, AccountID FROM JournalTransDetails "
                                  "WHERE JournalTransID = ? ORDER BY JournalTransDetailID", {first.id});
     QList<QPair<qint64, qint64>> rows;
@@ -869,18 +902,24 @@ void TstSave::editedVoucherIsRewrittenInPlace()
     QCOMPARE(w.reg.TextMatrix(r, 1), QString("JV/5"));
 }
 
-void TstSave::ratesOfTheUsersDepartmentAreStored_data()
+void TstSave::ratesOfTheVouchersDepartmentAreStored_data()
 {
+    QTest::addColumn<int>("userDepartment");
     QTest::addColumn<int>("department");
     QTest::addColumn<bool>("euroRate");
     QTest::addColumn<double>("rate");
-    QTest::newRow("department in the company's currency") << 1 << true << 1.0;
-    QTest::newRow("euro department") << 2 << true << 0.8;  // 1 / 1.25
-    QTest::newRow("no rate for the department's currency") << 2 << false << 1.0;
+    QTest::newRow("department in the company's currency") << 1 << 1 << true << 1.0;
+    QTest::newRow("euro department") << 2 << 2 << true << 0.8;  // 1 / 1.25
+    QTest::newRow("no rate for the department's currency") << 2 << 2 << false << 1.0;
+    // A user without a department of their own books in the currency of
+    // the department chosen for the voucher.
+    QTest::newRow("no user department, euro department chosen") << 0 << 2 << true << 0.8;
+    QTest::newRow("no user department, home department chosen") << 0 << 1 << true << 1.0;
 }
 
-void TstSave::ratesOfTheUsersDepartmentAreStored()
+void TstSave::ratesOfTheVouchersDepartmentAreStored()
 {
+    QFETCH(int, userDepartment);
     QFETCH(int, department);
     QFETCH(bool, euroRate);
     QFETCH(double, rate);
@@ -888,8 +927,10 @@ void TstSave::ratesOfTheUsersDepartmentAreStored()
         if (!euroRate)
             t.exec("DELETE FROM ExchangeRateDetail WHERE CurrencyID = 2");
     });
-    login(1, department);
+    login(1, userDepartment);
     w.open();
+    if (userDepartment == 0)
+        w.frm.cbodepartment->setCurrentIndex(w.frm.cbodepartment->findData(department));
     w.frm.txtRemarks->setText("June");
     w.addBalancedLines();
     const QString rates = GStrExchangeRates;
