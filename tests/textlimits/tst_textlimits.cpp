@@ -338,7 +338,7 @@ void TstTextLimits::storeWritesTextsAlikeOrRefusesThem()
                              : t.value("SELECT Remarks FROM JournalTransHeader WHERE JournalTransID = ?",
                                        {saved.id}).toString();
     QCOMPARE(got, stored);
-    // The database counts the same characters.
+    // Counted by the database: a U+FEFF the driver hides on reading counts.
     const QString table = line ? "JournalTransDetails WHERE JournalTransDetailID = 2" : "JournalTransHeader";
     QCOMPARE(count(t, "SELECT length(Remarks) FROM " + table), textlimits::characters(stored));
 }
@@ -505,8 +505,12 @@ void TstTextLimits::cancelReasonIsStoredAlikeOrRefused()
     QCOMPARE(count(t, "SELECT Cancelled FROM JournalTransHeader WHERE JournalTransID = 5"), stored.isNull() ? 0 : 1);
     const QVariant got = t.value("SELECT CancelledRemarks FROM JournalTransHeader WHERE JournalTransID = 5");
     QCOMPARE(got.isNull(), stored.isNull());
-    if (!stored.isNull())
-        QCOMPARE(got.toString(), stored);
+    if (stored.isNull())
+        return;
+    QCOMPARE(got.toString(), stored);
+    // Counted by the database: a U+FEFF the driver hides on reading counts.
+    QCOMPARE(count(t, "SELECT length(CancelledRemarks) FROM JournalTransHeader WHERE JournalTransID = 5"),
+             textlimits::characters(stored));
 }
 
 QTEST_MAIN(TstTextLimits)
