@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,6 +71,15 @@ void addVoucher5(const TestDb& t, const QString& remarks, const QString& firstLi
     t.exec("INSERT INTO JournalTransDetails (CompanyID, JournalTransID, JournalTransDetailID, AccountID, "
            "JournalTransCredit, Amount, Remarks) VALUES (1, 5, 1, 101, 0, 400, ?), (1, 5, 2, 103, 1, 400, 'Sales')",
            {firstLine});
+}
+
+// A picture of the window to look at, when JOURNAL_SHOTS is set.
+void shot(QWidget* w, const QString& name)
+{
+    if (qEnvironmentVariableIsEmpty("JOURNAL_SHOTS"))
+        return;
+    QDir().mkpath("/tmp/shots");
+    QVERIFY(w->grab().save("/tmp/shots/" + name));
 }
 
 // Runs act on the first modal window of type W that comes up, then stops
@@ -261,6 +271,7 @@ void TstTextLimits::balanceShowsEveryCharacter()
     entry.addLine({"1", "Rent", "Rent", "199999999999999.98", "0.00", "101", "0"});
     frmJournalDetails editor(&entry);
     editor.BalanceAmount();
+    shot(&editor, "textlimits-editor-balance.png");
     QCOMPARE(editor.txtBalance->text(), QString("199999999999999.98"));
     QCOMPARE(editor.lblBalance->text(), QString("Dr Balance :"));
     QCOMPARE(textlimits::typingLimit(editor.txtBalance), 0);
@@ -376,6 +387,7 @@ void TstTextLimits::longStoredLineSurvivesEditUnchanged()
         remarksShown = entry->txtRemarks->text();
         OnWindow<frmJournalDetails> onEditor([&](frmJournalDetails* dlg) {
             lineShown = dlg->txtDescription->text();
+            shot(dlg, "textlimits-editor-long-line.png");
             QTest::mouseClick(dlg->cmdOK, Qt::LeftButton);
             QTest::mouseClick(dlg->cmdCancel, Qt::LeftButton);
         });
@@ -445,6 +457,7 @@ void TstTextLimits::entryWindowRefusesTextsLongerThanTheirColumn()
     QTRY_COMPARE(boxes.boxes().size(), 1);
     QCOMPARE(boxes.boxes().first().text, message);
     QCOMPARE(boxes.boxes().first().icon, QMessageBox::Information);
+    shot(&frm, line ? "textlimits-entry-refused-line.png" : "textlimits-entry-refused-remarks.png");
     QVERIFY(frm.isVisible());
     QCOMPARE(count(t, "SELECT count(*) FROM JournalTransHeader"), 0);
     QCOMPARE(count(t, "SELECT count(*) FROM JournalTransDetails"), 0);
@@ -494,6 +507,7 @@ void TstTextLimits::cancelReasonIsStoredAlikeOrRefused()
         // Put in as a whole, past the typing limit, to reach the command's
         // own check.
         dlg->txtcanreason->setText(reason);
+        shot(dlg, "textlimits-cancel-reason.png");
         QTest::mouseClick(dlg->cmdok, Qt::LeftButton);
     });
     QTest::mouseClick(reg.CmdDelete, Qt::LeftButton);
