@@ -19,15 +19,28 @@ bool splitsPair(const QString& s, qsizetype i)
 }
 
 // Watches one field: remembers its text after every change, so that an edit
-// can be told apart from the text before it, and trims the edit to the limit.
+// can be told apart from the text before it, and the length of the text the
+// program last put there; trims each edit to the limit.
 class TypingLimit : public QObject {
 public:
-    TypingLimit(QLineEdit* box, int limit) : QObject(box), m_box(box), m_limit(limit), m_before(box->text())
+    TypingLimit(QLineEdit* box, int limit)
+        : QObject(box), m_box(box), m_limit(limit), m_before(box->text()), m_programLength(characters(m_before))
     {
-        // textEdited comes before textChanged, and only for the user's
-        // edits: m_before is still the text before the edit there.
-        connect(box, &QLineEdit::textEdited, this, [this](const QString& now) { edited(now); });
-        connect(box, &QLineEdit::textChanged, this, [this] { m_before = m_box->text(); });
+        // For the user's edits textEdited comes first, then textChanged;
+        // the program's changes bring textChanged alone.
+        connect(box, &QLineEdit::textEdited, this, [this](const QString& now) {
+            m_editPending = true;
+            edited(now);
+        });
+        connect(box, &QLineEdit::textChanged, this, [this] {
+            m_before = m_box->text();
+            if (m_trimming)
+                return;
+            if (m_editPending)
+                m_editPending = false;
+            else
+                m_programLength = characters(m_before);
+        });
     }
 
 private:
@@ -50,9 +63,9 @@ private:
             --tail;
         QString inserted = now.mid(head, now.size() - head - tail);
 
-        // The edit may use the limit, or the length the text already had
-        // when the program put in a longer one.
-        const qsizetype allowed = std::max<qsizetype>(m_limit, characters(before));
+        // The edit may use the limit, or the length of a longer text the
+        // program put there (so that undoing a deletion in it works).
+        const qsizetype allowed = std::max<qsizetype>(m_limit, m_programLength);
         const qsizetype kept = characters(now) - characters(inserted);
         if (characters(now) > allowed)
             inserted = leftCharacters(inserted, std::max<qsizetype>(0, allowed - kept));
@@ -63,13 +76,18 @@ private:
         cursor = std::max<qsizetype>(0, cursor - (text.size() - taken.size()));
         if (taken == now)
             return;
+        m_trimming = true;
         m_box->setText(taken);
+        m_trimming = false;
         m_box->setCursorPosition(int(cursor));
     }
 
     QPointer<QLineEdit> m_box;
     int m_limit;
-    QString m_before;
+    QString m_before;            // the text before the edit under way
+    qsizetype m_programLength;   // characters of the text the program last put there
+    bool m_editPending = false;  // textEdited came; its textChanged has not
+    bool m_trimming = false;     // the edit is being replaced by its trimmed text
 };
 
 } // namespace

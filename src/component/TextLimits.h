@@ -56,9 +56,10 @@ QString refusal(const QString& s, int width, const QString& what);
 // edit that would go past the limit keeps as much of the typed or pasted
 // text as fits, cut between characters. Text set by the program keeps every
 // character, however long; the user may then shorten it or change it in
-// place, but not make it longer. A U+FEFF typed or pasted at the start is
-// dropped. Replaces the box's own maxLength, which cuts text set by the
-// program as well and counts UTF-16 units.
+// place, but not make it longer than the program's text was. A U+FEFF
+// typed or pasted at the start is dropped. Replaces the box's own
+// maxLength, which cuts text set by the program as well and counts UTF-16
+// units.
 void limitTyping(QLineEdit* box, int limit);
 
 // The typing limit limitTyping gave box; 0 when it has none.

@@ -117,6 +117,7 @@ private slots:
     void charactersAreCountedAndCutWhole();
     void typingStopsAtTheLimitProgramTextDoesNot_data();
     void typingStopsAtTheLimitProgramTextDoesNot();
+    void undoBringsBackTheLongerProgramText();
     void windowFieldsLimitTypingOnly_data();
     void windowFieldsLimitTypingOnly();
     void balanceShowsEveryCharacter();
@@ -187,6 +188,8 @@ void TstTextLimits::typingStopsAtTheLimitProgramTextDoesNot_data()
     QTest::newRow("longer program text is changed in place")
         << fifteen << 1 << true << "xyz" << fifteen.left(14) + "x";
     QTest::newRow("longer program text is shortened") << fifteen << 5 << false << "x" << fifteen.left(10) + "x";
+    QTest::newRow("shortened program text takes typing up to its length")
+        << fifteen << 5 << false << "vwxyz12" << fifteen.left(10) + "vwxyz";
     QTest::newRow("U+FEFF pasted at the start is dropped") << "" << 0 << true << kBom + "Rent" << "Rent";
     QTest::newRow("U+FEFF inside is kept") << "Re" << 0 << true << kBom + "nt" << "Re" + kBom + "nt";
 }
@@ -214,6 +217,21 @@ void TstTextLimits::typingStopsAtTheLimitProgramTextDoesNot()
     else
         QTest::keyClicks(box, input);
     QCOMPARE(box->text(), after);
+}
+
+// Text the program put in beyond the limit, partly deleted by the user,
+// comes back whole with Undo.
+void TstTextLimits::undoBringsBackTheLongerProgramText()
+{
+    QLineEdit box;
+    textlimits::limitTyping(&box, 10);
+    const QString fifteen = QStringLiteral("0123456789ABCDE");
+    box.setText(fifteen);
+    box.cursorBackward(true, 5);
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QCOMPARE(box.text(), fifteen.left(10));
+    QTest::keySequence(&box, QKeySequence::Undo);
+    QCOMPARE(box.text(), fifteen);
 }
 
 // Every limited field of the windows: its typing limit, text put in by the
