@@ -2,6 +2,7 @@
 
 #include "component/JournalError.h"
 #include "component/Money.h"
+#include "component/TextLimits.h"
 #include "data/Sql.h"
 
 #include <QDateTime>
@@ -164,14 +165,38 @@ Saved rewrite(const QSqlDatabase& db, const Voucher& v)
 
 } // namespace
 
-Saved save(const QSqlDatabase& db, const Voucher& v, const std::function<void(const Saved&)>& beforeCommit)
+std::optional<TextRefusal> textRefusal(const Voucher& v)
 {
-    checkLines(v);
-    if (!v.date.isValid())
+    using namespace textlimits;
+    QString why = refusal(stored(v.remarks), kRemarksWidth, QStringLiteral("Remarks"));
+    if (!why.isEmpty())
+        return TextRefusal{why, 0};
+    int n = 0;
+    for (const VoucherLine& l : v.lines) {
+        ++n;
+        why = refusal(stored(l.remarks), kLineRemarksWidth, QStringLiteral("Description of line %1").arg(n));
+        if (!why.isEmpty())
+            return TextRefusal{why, n};
+    }
+    why = refusal(stored(v.exchangeRates), kExchangeRatesWidth, QStringLiteral("Exchange rates"));
+    if (!why.isEmpty())
+        return TextRefusal{why, -1};
+    return std::nullopt;
+}
+
+Saved save(const QSqlDatabase& db, const Voucher& given, const std::function<void(const Saved&)>& beforeCommit)
+{
+    checkLines(given);
+    if (!given.date.isValid())
         refuse(err::BadInput, QStringLiteral("The voucher has no valid date."));
-    sql::refuseNul({v.remarks, v.exchangeRates});
-    for (const VoucherLine& l : v.lines)
-        sql::refuseNul({l.remarks});
+    if (const auto why = textRefusal(given))
+        refuse(err::BadInput, why->message);
+    // The texts as they are written, the same on every backend.
+    Voucher v = given;
+    v.remarks = textlimits::stored(given.remarks);
+    v.exchangeRates = textlimits::stored(given.exchangeRates);
+    for (VoucherLine& l : v.lines)
+        l.remarks = textlimits::stored(l.remarks);
 
     sql::WriteTransaction tx(db, v.companyId);
     const Saved out = v.existingId > 0 ? rewrite(db, v) : insertNew(db, v);

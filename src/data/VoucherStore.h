@@ -31,7 +31,7 @@ struct VoucherLine {
     qint64 accountId = 0;
     bool credit = false;
     qint64 amountCents = 0;       // positive; the side is `credit`
-    QString remarks;              // stored trimmed
+    QString remarks;              // stored trimmed (textlimits::stored)
     qint64 payrollLinkId = 0;     // stored only when > 0, otherwise null
 };
 
@@ -44,7 +44,7 @@ struct Voucher {
     int financialId = 0;
     int departmentId = 0;
     QDate date;
-    QString remarks;              // stored trimmed, exactly as typed otherwise
+    QString remarks;              // stored trimmed (textlimits::stored), exactly as typed otherwise
     Reference reference = Reference::None;
     qint64 referenceId = 0;       // written only when > 0 (a document chosen)
     // The voucher's rates: the rate list (stored trimmed) and the factor
@@ -64,10 +64,24 @@ struct Saved {
     QString number;
 };
 
+// A text of a voucher that cannot be stored, and why.
+struct TextRefusal {
+    QString message;
+    int line = 0;  // 0: the remarks; n: the description of line n; -1: the rate list
+};
+
+// The first text of v that cannot be stored as the save writes it
+// (textlimits::stored, then textlimits::refusal): the remarks, each line's
+// description, the rate list. nullopt when every text can be stored.
+std::optional<TextRefusal> textRefusal(const Voucher& v);
+
 // Writes the voucher. beforeCommit runs inside the transaction after every
 // write (the audit record goes there, so a save that cannot be audited is
 // rolled back with it). Throws JournalError on any failure, after rolling
-// back; nothing is left half-written.
+// back; nothing is left half-written. Texts are written as
+// textlimits::stored gives them (no blanks around them, no U+FEFF at their
+// start); a text textRefusal refuses stops the save before anything is
+// written, on every backend alike.
 Saved save(const QSqlDatabase& db, const Voucher& v,
            const std::function<void(const Saved&)>& beforeCommit = {});
 

@@ -1,5 +1,6 @@
 #include "dialogs/frmcancelreason.h"
 
+#include "component/TextLimits.h"
 #include "component/basJournal.h"
 #include "host/clsFormTheme.h"
 
@@ -30,7 +31,8 @@ frmcancelreason::frmcancelreason(QString& strCancelReason, QWidget* parent)
 
     Label1 = Named(new QLabel(QStringLiteral("&Reason :"), this), "Label1");
     txtcanreason = Named(new QLineEdit(this), "txtcanreason");
-    txtcanreason->setMaxLength(500);  // the width of CancelledRemarks
+    // Typing stops at the width of the column the reason goes into.
+    textlimits::limitTyping(txtcanreason, textlimits::kCancelReasonWidth);
     Label1->setBuddy(txtcanreason);
     cmdok = Named(new QPushButton(QStringLiteral("&OK"), this), "cmdok");
     // Enter in the reason confirms it, as a click on OK does.

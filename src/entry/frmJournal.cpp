@@ -5,6 +5,7 @@
 #include "entry/frmJournal.h"
 
 #include "component/Currency.h"
+#include "component/TextLimits.h"
 #include "component/basJournal.h"
 #include "data/Sql.h"
 #include "dialogs/frmExchangerate.h"
@@ -97,6 +98,8 @@ void frmJournal::buildWindow()
 
     lblRemarks = Named(new QLabel(QStringLiteral("Remark&s :"), this), "lblRemarks");
     txtRemarks = Named(new QLineEdit(this), "txtRemarks");
+    // Typing stops at the width of the remarks column.
+    textlimits::limitTyping(txtRemarks, textlimits::kRemarksWidth);
     lblRemarks->setBuddy(txtRemarks);
 
     fraJournalDtls = Named(new QGroupBox(this), "fraJournalDtls");

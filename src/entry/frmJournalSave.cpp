@@ -266,6 +266,16 @@ void frmJournal::cmdOK_Click()
             l.payrollLinkId = store::leadingNumber(row.payrollNo);
             v.lines.push_back(l);
         }
+        // A text that cannot be stored (longer than its column, say) is
+        // refused here with the store's own message, before anything is
+        // written; the remarks or the line get the focus.
+        if (const auto why = store::textRefusal(v)) {
+            if (why->line > 0)
+                selectLine(why->line);
+            refuse(why->message, why->line > 0 ? static_cast<QWidget*>(lvwJournal)
+                                               : why->line == 0 ? static_cast<QWidget*>(txtRemarks) : nullptr);
+            return;
+        }
         // With automatic confirmation every saved voucher is confirmed. The
         // box shows it for the audit record; a save that fails puts the box
         // back as the user left it.

@@ -2,6 +2,7 @@
 
 #include "component/Currency.h"
 #include "component/Money.h"
+#include "component/TextLimits.h"
 #include "component/basJournal.h"
 #include "data/Procedures.h"
 #include "data/Sql.h"
@@ -48,10 +49,9 @@ constexpr int kPayrollRowHeight = 500;
 
 // The amount field takes at most 12 typed characters. The field itself
 // holds more: an amount the window puts there (a line being edited, a
-// payroll amount, the two decimals added on leaving) is shown whole, sign,
-// 16 digits, point and decimals, never cut to the typing limit.
-constexpr int kAmountTypedLength = 12;
-constexpr int kAmountFieldLength = 20;
+// payroll amount, the two decimals added on leaving) is shown whole, never
+// cut to the typing limit (textlimits::limitTyping).
+constexpr int kAmountTypedLength = textlimits::kAmountTyped;
 
 bool isEnter(const QKeyEvent* k)
 {
@@ -186,9 +186,12 @@ void frmJournalDetails::buildWindow()
     txtSlNo->setAlignment(Qt::AlignCenter);
     txtBalance->setReadOnly(true);
     txtBalance->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    txtBalance->setMaxLength(17);
-    txtDescription->setMaxLength(100);
-    txtAmount->setMaxLength(kAmountFieldLength);
+    // Limits hold for typing only: a stored line's description longer than
+    // 100 characters, an account's name, a long amount or balance are shown
+    // whole and committed as they are. The balance is display only and has
+    // no limit.
+    textlimits::limitTyping(txtDescription, textlimits::kDescriptionTyped);
+    textlimits::limitTyping(txtAmount, kAmountTypedLength);
     txtAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     optDebit->setChecked(true);
 

@@ -11,6 +11,7 @@
 #include "register/FrmMaster.h"
 
 #include "component/Money.h"
+#include "component/TextLimits.h"
 #include "component/basJournal.h"
 #include "data/Sql.h"
 #include "dialogs/frmcancelreason.h"
@@ -354,6 +355,16 @@ void FrmMaster::CmdDelete_Click()
             reason.load();
             if (reason.exec() != QDialog::Accepted)
                 return;
+        }
+        // The reason is stored as typed, but for a U+FEFF at its start
+        // (which SQLite would drop and PostgreSQL keep); one that cannot be
+        // stored is refused before anything is written.
+        strCancelReason = textlimits::input(strCancelReason);
+        const QString unfit = textlimits::refusal(strCancelReason, textlimits::kCancelReasonWidth,
+                                                  QStringLiteral("Reason for deletion"));
+        if (!unfit.isEmpty()) {
+            MsgBox(unfit);
+            return;
         }
 
         {

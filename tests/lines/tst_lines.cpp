@@ -6,6 +6,7 @@
 #include "Modal.h"
 #include "TestDb.h"
 
+#include "component/TextLimits.h"
 #include "component/basJournal.h"
 #include "entry/frmJournal.h"
 #include "host/clsAuditTrail.h"
@@ -505,10 +506,13 @@ void TstLines::windowFollowsTheModel()
         QVERIFY(dlg.txtSlNo->alignment() & Qt::AlignHCenter);
         QVERIFY(dlg.txtBalance->isReadOnly());
         QVERIFY(dlg.txtBalance->alignment() & Qt::AlignRight);
-        QCOMPARE(dlg.txtBalance->maxLength(), 17);
-        QCOMPARE(dlg.txtDescription->maxLength(), 100);
-        // The amount takes at most 12 typed characters (checked by
-        // largeAmountsKeepTheirCents); the field itself holds longer texts.
+        // The description takes at most 100 typed characters and the
+        // amount 12 (checked by largeAmountsKeepTheirCents and the text
+        // limit tests); the fields hold longer texts the window puts there,
+        // and the display-only balance has no limit.
+        QCOMPARE(textlimits::typingLimit(dlg.txtDescription), 100);
+        QCOMPARE(textlimits::typingLimit(dlg.txtAmount), 12);
+        QCOMPARE(textlimits::typingLimit(dlg.txtBalance), 0);
         QVERIFY(dlg.txtAmount->alignment() & Qt::AlignRight);
         QVERIFY(dlg.optDebit->isChecked());
         for (QPushButton* b : {dlg.cmdFirst, dlg.cmdPrevious, dlg.cmdNext, dlg.cmdLast}) {
