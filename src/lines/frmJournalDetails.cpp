@@ -6,6 +6,7 @@
 #include "component/basJournal.h"
 #include "data/Procedures.h"
 #include "data/Sql.h"
+#include "data/VoucherStore.h"
 #include "entry/frmJournal.h"
 #include "host/clsAuditTrail.h"
 #include "host/clsFormTheme.h"
@@ -610,20 +611,36 @@ void frmJournalDetails::showLinePayroll(const QString& payrollNo)
 {
     // The list is filled and chosen quietly; the account list is set once,
     // below, for what it ends up showing.
+    m_lineLinkOffList = false;
     {
         const QSignalBlocker block(cbopayrollno);
         // A row's payroll link is the leading number of its Payrollno, as
         // the save reads it; "" and "0" are no link.
-        const qint64 payrollCents = lines::leadingCents(payrollNo);
-        if (payrollCents > 0) {
+        const qint64 transId = store::leadingNumber(payrollNo);
+        if (transId > 0) {
             objDb.strTableName = QStringLiteral("papayacclinkheader");
             objDb.populatecomboorlist(cbopayrollno, QStringLiteral("DISTINCT TransId"), QStringLiteral("TransNo"),
                                       QStringLiteral("companyid = ? AND departmentid = ? AND TransId = ?"),
-                                      {GIntCompanyID, GIntDepartmentID, payrollCents / 100});
-            if (cbopayrollno->count() > 0)
+                                      {GIntCompanyID, GIntDepartmentID, transId});
+            if (cbopayrollno->count() > 0) {
                 cbopayrollno->setCurrentIndex(0);
+            } else {
+                // Another department's link, or one whose header is gone:
+                // the list does not offer it, but the line holds it, and
+                // the commit writes it back. It is shown as text so that
+                // the user sees what the line holds.
+                const QVariant number = objDb.fnreturnfield(QStringLiteral("TransNo"),
+                                                            QStringLiteral("companyid = ? AND TransId = ?"),
+                                                            {GIntCompanyID, transId});
+                const QString text = sql::text(number).trimmed();
+                cbopayrollno->setEditText(!number.isNull() && !text.isEmpty()
+                                              ? text
+                                              : QString::number(transId) + QStringLiteral(" (no longer on file)"));
+                m_lineLinkOffList = true;
+            }
         } else {
             cbopayrollno->clear();
+            cbopayrollno->setEditText(QString());
         }
     }
     // The link of an existing line cannot be changed.
@@ -656,7 +673,9 @@ void frmJournalDetails::accountChosen()
         fraJournalType->setEnabled(false);
     } else if (payroll < 0) {
         optDebit->setChecked(true);
-        enableSide(true);
+        // A line that keeps a link the list does not offer is a payroll
+        // line all the same: a debit, its side locked.
+        enableSide(!m_lineLinkOffList);
     }
 }
 
@@ -791,8 +810,14 @@ void frmJournalDetails::commitLine()
     } else {
         intRow = shown;
         QTreeWidgetItem* item = list->topLevelItem(intRow - 1);
+        // A line being edited keeps its own payroll link: the box is locked
+        // then, and may not offer the line's link at all (another
+        // department's, or one whose header is gone), so the box would
+        // write none. Only a line being added takes its link from the box.
+        frmJournal::Line line = lineRecord(txtSlNo->text());
+        line.payrollNo = item->text(ColPayrollNo);
         tallyRow(item, false);
-        writeRow(item, lineRecord(txtSlNo->text()));
+        writeRow(item, line);
         tallyRow(item, true);
         if (item->data(0, LineTagRole).toString().isEmpty())
             item->setData(0, LineTagRole, QStringLiteral("Edit"));

@@ -147,7 +147,8 @@ private:
     void fillPayrollAccounts();
     // Shows the payroll link of a line being edited (its Payrollno):
     // that link chosen, or none, the box locked either way, and the
-    // account list to match. Throws.
+    // account list to match. A link the box does not offer is shown as
+    // text, with the full account list. Throws.
     void showLinePayroll(const QString& payrollNo);
     // Shows the account of a line: its entry chosen when the list offers
     // it, else no entry chosen and the line's account head as the text.
@@ -178,6 +179,9 @@ private:
     // locked and the Debit/Credit frame disabled for the whole opening.
     bool m_voucherClosed = false;
     bool m_accountLocked = false;
+    // The line shown holds a payroll link the box does not offer (another
+    // department's, or one whose header is gone): the box shows it as text.
+    bool m_lineLinkOffList = false;
     // The field whose focus came with a mouse press: it selects its text
     // when the button is released.
     QObject* m_selectOnRelease = nullptr;

@@ -325,6 +325,8 @@ private slots:
     void payrollBoxFollowsTheLineShown();
     void ninthLineKeepsTheColumnWidths_data();
     void ninthLineKeepsTheColumnWidths();
+    void payrollLinkOffTheListIsKept_data();
+    void payrollLinkOffTheListIsKept();
     void screenshots();
 };
 
@@ -1989,6 +1991,71 @@ void TstLines::ninthLineKeepsTheColumnWidths()
     QCOMPARE(widths(), before);
 }
 
+// A line whose payroll link the box does not offer (another department's
+// link, or one whose header is no longer on file) keeps it: the box shows
+// it as text, locked, with the full account list, and OK writes the line
+// back with its own link. Opened on the line, or stepped onto it from a
+// line of PR-7; either way OK moves on to a line without a link, where the
+// box shows nothing.
+void TstLines::payrollLinkOffTheListIsKept_data()
+{
+    QTest::addColumn<bool>("stepped");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("shown");
+    for (bool stepped : {false, true}) {
+        const char* how = stepped ? "stepped onto" : "opened on";
+        QTest::addRow("%s, another department's link", how) << stepped << "8" << "PR-8";
+        QTest::addRow("%s, a link whose header is gone", how) << stepped << "5" << "5 (no longer on file)";
+    }
+}
+
+void TstLines::payrollLinkOffTheListIsKept()
+{
+    QFETCH(bool, stepped);
+    QFETCH(QString, link);
+    QFETCH(QString, shown);
+    TestDb t;
+    seed(t);
+    seedPayroll(t);
+    seedPayment(t);
+    PayrollVoucher pv(t, false,
+                      {{"Salaries", "1000.00", "0.00", "102", "7"},
+                       {"Sales", "300.00", "0.00", "103", link},
+                       {"Rent", "0.00", "1300.00", "101", "0"}});
+    Voucher& v = *pv.v;
+    const QList<QStringList> before = v.lines();
+    GBlnLineAdd = false;
+    GBlnLineEdit = true;
+    v.entry.selectLine(stepped ? 1 : 2);
+    frmJournalDetails dlg(&v.entry);
+    run(dlg, [&] {
+        if (stepped) {
+            QCOMPARE(dlg.cbopayrollno->currentText(), QString("PR-7"));
+            dlg.cmdNext->click();
+        }
+        QCOMPARE(dlg.txtSlNo->text(), QString("2"));
+        QCOMPARE(dlg.cbopayrollno->currentIndex(), -1);
+        QCOMPARE(dlg.cbopayrollno->currentText(), shown);
+        QVERIFY(!dlg.cbopayrollno->isEnabled());
+        QVERIFY(!dlg.ChkAll->isEnabled());
+        // No link of the department chosen: the full list, the line's own
+        // account and amount; a payroll line is a debit.
+        QCOMPARE(dlg.cboAccountID->count(), 4);
+        QCOMPARE(dlg.cboAccountID->currentText(), QString("Sales"));
+        QVERIFY(dlg.cboAccountID->currentIndex() >= 0);
+        QCOMPARE(dlg.txtAmount->text(), QString("300.00"));
+        QVERIFY(dlg.optDebit->isChecked());
+        QVERIFY(!dlg.fraJournalType->isEnabled());
+        clickOk(dlg);
+        QCOMPARE(v.lines(), before);
+        // On to the line without a link: the text does not stay.
+        QCOMPARE(dlg.txtSlNo->text(), QString("3"));
+        QCOMPARE(dlg.cbopayrollno->currentText(), QString());
+        QVERIFY(dlg.fraJournalType->isEnabled());
+    });
+    QCOMPARE(v.lines(), before);
+}
+
 void TstLines::screenshots()
 {
     const QString dir = qEnvironmentVariable("JOURNAL_SHOTS");
@@ -2079,6 +2146,17 @@ void TstLines::screenshots()
             dlg.cmdNext->click();
             QVERIFY(dlg.grab().save(QStringLiteral("/tmp/shots/lines-payroll-then-unlinked.png")));
         });
+    }
+    // A line holding another department's link: the link shown as text,
+    // locked, with the full account list.
+    {
+        PayrollVoucher pv(t, false, {{"Sales", "300.00", "0.00", "103", "8"}});
+        pv.v->entry.strcurrencyname = QStringLiteral("$");
+        pv.v->entry.selectLine(1);
+        GBlnLineAdd = false;
+        GBlnLineEdit = true;
+        frmJournalDetails dlg(&pv.v->entry);
+        run(dlg, [&] { QVERIFY(dlg.grab().save(QStringLiteral("/tmp/shots/lines-payroll-other-link.png"))); });
     }
 }
 
