@@ -1,10 +1,10 @@
 #include "cli.h"
 
-#include "component/JournalError.h"
-#include "data/Connection.h"
-#include "data/Demo.h"
-#include "data/Schema.h"
-#include "data/Sql.h"
+#include "core/JournalError.h"
+#include "core/Connection.h"
+#include "core/Demo.h"
+#include "core/Schema.h"
+#include "core/Sql.h"
 
 #include <kv7jr208/clsJournal.h>
 

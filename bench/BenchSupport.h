@@ -2,8 +2,8 @@
 // and the measuring database (made once, kept in /tmp).
 #pragma once
 
-#include "data/Connection.h"
-#include "data/Schema.h"
+#include "core/Connection.h"
+#include "core/Schema.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -9,11 +9,11 @@
 // the run and dropped afterwards.
 #include "BenchSupport.h"
 
-#include "data/Connection.h"
-#include "data/Demo.h"
-#include "data/Schema.h"
-#include "data/Sql.h"
-#include "data/VoucherStore.h"
+#include "core/Connection.h"
+#include "core/Demo.h"
+#include "core/Schema.h"
+#include "core/Sql.h"
+#include "core/VoucherStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

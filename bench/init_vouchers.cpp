@@ -1,9 +1,9 @@
 // Writing bulk demo vouchers into a new SQLite database: the schema, the
 // demo data, then N vouchers (default 200000, first argument).
-#include "data/Connection.h"
-#include "data/Demo.h"
-#include "data/Schema.h"
-#include "data/Sql.h"
+#include "core/Connection.h"
+#include "core/Demo.h"
+#include "core/Schema.h"
+#include "core/Sql.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

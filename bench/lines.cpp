@@ -7,10 +7,10 @@
 // Runs offscreen on a small demo database made in a temporary folder.
 #include "BenchSupport.h"
 
-#include "component/LoginContext.h"
-#include "data/Connection.h"
-#include "data/Demo.h"
-#include "data/Schema.h"
+#include "component/basJournal.h"
+#include "core/Connection.h"
+#include "core/Demo.h"
+#include "core/Schema.h"
 #include "entry/frmJournal.h"
 #include "host/clsAuditTrail.h"
 #include "host/clsFormTheme.h"
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
 
     FrmMaster reg;
     reg.adocon = db;
-    GFrmMaster = &reg;
+    SetModuleRegister(&reg);
     GStrMasterNewEditFlag = QStringLiteral("N");
     frmJournal frm;
     frm.adocon = db;

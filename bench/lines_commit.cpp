@@ -9,10 +9,10 @@
 //   bench_lines_commit [--lines N] [--payroll-accounts M]
 #include "BenchSupport.h"
 
-#include "component/LoginContext.h"
-#include "data/Connection.h"
-#include "data/Schema.h"
-#include "data/Sql.h"
+#include "component/basJournal.h"
+#include "core/Connection.h"
+#include "core/Schema.h"
+#include "core/Sql.h"
 #include "entry/frmJournal.h"
 #include "host/clsAuditTrail.h"
 #include "host/clsFormTheme.h"
@@ -112,7 +112,7 @@ int main(int argc, char** argv)
     // The register lends the module routines its connection.
     FrmMaster reg;
     reg.adocon = db;
-    GFrmMaster = &reg;
+    SetModuleRegister(&reg);
 
     // Any message box (none is expected) is answered Yes, so a question
     // cannot stall the run; each one is counted.
@@ -235,7 +235,7 @@ int main(int argc, char** argv)
     if (boxes)
         std::printf("message boxes answered: %d\n", boxes);
     reg.adocon = QSqlDatabase();
-    GFrmMaster = nullptr;
+    SetModuleRegister(nullptr);
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("bench"));

@@ -7,11 +7,11 @@
 // /tmp and kept for later runs.
 #include "BenchSupport.h"
 
-#include "component/LoginContext.h"
-#include "data/Connection.h"
-#include "data/Demo.h"
-#include "data/Schema.h"
-#include "data/Sql.h"
+#include "core/Session.h"
+#include "core/Connection.h"
+#include "core/Demo.h"
+#include "core/Schema.h"
+#include "core/Sql.h"
 #include "register/FrmMaster.h"
 #include "register/RegisterQuery.h"
 

@@ -9,10 +9,10 @@
 // /tmp/journal-bench-1m.db, see bench_register).
 #include "BenchSupport.h"
 
-#include "component/LoginContext.h"
-#include "data/Connection.h"
-#include "data/Demo.h"
-#include "data/Sql.h"
+#include "core/Session.h"
+#include "core/Connection.h"
+#include "core/Demo.h"
+#include "core/Sql.h"
 #include "register/FrmMaster.h"
 #include "register/RegisterQuery.h"
 

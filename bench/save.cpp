@@ -11,11 +11,11 @@
 // it is; the copy is kept in /tmp for later runs.
 #include "BenchSupport.h"
 
-#include "data/Connection.h"
-#include "data/Demo.h"
-#include "data/Schema.h"
-#include "data/Sql.h"
-#include "data/VoucherStore.h"
+#include "core/Connection.h"
+#include "core/Demo.h"
+#include "core/Schema.h"
+#include "core/Sql.h"
+#include "core/VoucherStore.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "component/ListSort.h"
 
-#include "component/JournalError.h"
-#include "component/Money.h"
+#include "core/JournalError.h"
+#include "core/Money.h"
 #include "component/basJournal.h"
 
 #include <QItemSelection>

@@ -1,6 +1,6 @@
 #include "component/basJournal.h"
 
-#include "data/Sql.h"
+#include "core/Sql.h"
 #include "host/FaultDetails.h"
 #include "host/clsCoreDb.h"
 #include "register/FrmMaster.h"
@@ -13,19 +13,10 @@
 
 namespace kv7jr208 {
 
-QSqlDatabase& RegisterConnection()
+void SetModuleRegister(FrmMaster* frm)
 {
-    static QSqlDatabase none;
-    if (GFrmMaster)
-        return GFrmMaster->adocon;
-    return none;
-}
-
-QDate ProcessDate()
-{
-    if (!GDtProcessDate.isValid())
-        return QDate(1899, 12, 30);
-    return GDtProcessDate.date();
+    GFrmMaster = frm;
+    SetRegisterConnection(frm ? &frm->adocon : nullptr);
 }
 
 qint64 ReportedErrorNumber(qint64 number)

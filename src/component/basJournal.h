@@ -3,10 +3,11 @@
 // the department list and the register-row refresh.
 #pragma once
 
-#include "component/JournalError.h"
-#include "component/LoginContext.h"
+#include "core/JournalError.h"
+#include "core/Session.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QVariant>
 #include <exception>
 #include <utility>
@@ -14,6 +15,20 @@
 class QWidget;
 
 namespace kv7jr208 {
+
+class clsAuditTrail;
+class clsFormTheme;
+class FrmMaster;
+
+inline clsAuditTrail* GObjAuditTrail = nullptr;
+inline clsFormTheme* GObjFormTheme = nullptr;
+
+// The register window of the running module; set with SetModuleRegister.
+inline QPointer<FrmMaster> GFrmMaster;
+
+// Makes frm the module's register (nullptr: none): the module's routines
+// then work on its connection. The register lets go of it when it closes.
+void SetModuleRegister(FrmMaster* frm);
 
 // Reports one error through the fault log. The error number is cut to the
 // last five characters of its decimal text (the caller's variable too).

@@ -1,6 +1,6 @@
 #include <kv7jr208/clsJournal.h>
 
-#include "component/LoginContext.h"
+#include "component/basJournal.h"
 #include "register/FrmMaster.h"
 
 #include <QApplication>
@@ -24,9 +24,9 @@ void clsJournal::show()
     // reported error, never a crash).
     FrmMaster frm;
     frm.adocon = adocon;
-    GFrmMaster = &frm;
+    SetModuleRegister(&frm);
     frm.exec();
-    GFrmMaster = nullptr;
+    SetModuleRegister(nullptr);
 }
 
 } // namespace kv7jr208

@@ -1,8 +1,8 @@
 #include "dialogs/frmExchangerate.h"
 
-#include "component/Currency.h"
+#include "core/Currency.h"
 #include "component/basJournal.h"
-#include "data/Sql.h"
+#include "core/Sql.h"
 #include "host/clsFormTheme.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #include "dialogs/frmcancelreason.h"
 
-#include "component/TextLimits.h"
+#include "component/TypingLimit.h"
 #include "component/basJournal.h"
 #include "host/clsFormTheme.h"
 

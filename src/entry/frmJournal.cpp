@@ -4,12 +4,12 @@
 // behaviour is in frmJournalLines.cpp.
 #include "entry/frmJournal.h"
 
-#include "component/Currency.h"
-#include "component/TextLimits.h"
+#include "core/Currency.h"
+#include "component/TypingLimit.h"
 #include "component/basJournal.h"
-#include "data/Sql.h"
+#include "core/Sql.h"
 #include "dialogs/frmExchangerate.h"
-#include "entry/JournalRules.h"
+#include "core/voucher/JournalRules.h"
 #include "host/clsAuditTrail.h"
 #include "host/clsFormTheme.h"
 

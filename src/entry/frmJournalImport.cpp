@@ -8,10 +8,10 @@
 // chosen empties the lines.
 #include "entry/frmJournal.h"
 
-#include "component/Currency.h"
-#include "component/Money.h"
-#include "data/Procedures.h"
-#include "data/Sql.h"
+#include "core/Currency.h"
+#include "core/Money.h"
+#include "core/Procedures.h"
+#include "core/Sql.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -6,8 +6,8 @@
 
 #include "component/ListSort.h"
 #include "component/basJournal.h"
-#include "data/Sql.h"
-#include "entry/JournalRules.h"
+#include "core/Sql.h"
+#include "core/voucher/JournalRules.h"
 #include "lines/frmJournalDetails.h"
 
 #include <QApplication>

@@ -5,14 +5,14 @@
 // Also the numbering method of the window.
 #include "entry/frmJournal.h"
 
-#include "component/Currency.h"
+#include "core/Currency.h"
 #include "component/ListSort.h"
-#include "component/Money.h"
+#include "core/Money.h"
 #include "component/basJournal.h"
-#include "data/Sql.h"
-#include "data/VoucherStore.h"
+#include "core/Sql.h"
+#include "core/VoucherStore.h"
 #include "host/clsAuditTrail.h"
-#include "lines/LineFigures.h"
+#include "core/voucher/LineFigures.h"
 #include "register/FrmMaster.h"
 
 #include <QCheckBox>

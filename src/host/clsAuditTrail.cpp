@@ -1,6 +1,6 @@
 #include "host/clsAuditTrail.h"
 
-#include "data/Sql.h"
+#include "core/Sql.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "host/clsCoreDb.h"
 
-#include "data/Sql.h"
+#include "core/Sql.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

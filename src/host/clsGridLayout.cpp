@@ -1,7 +1,7 @@
 #include "host/clsGridLayout.h"
 
 #include "component/basJournal.h"
-#include "data/Sql.h"
+#include "core/Sql.h"
 
 #include <QEvent>
 #include <QHeaderView>

@@ -1,16 +1,16 @@
 #include "lines/frmJournalDetails.h"
 
-#include "component/Currency.h"
-#include "component/Money.h"
-#include "component/TextLimits.h"
+#include "core/Currency.h"
+#include "core/Money.h"
+#include "component/TypingLimit.h"
 #include "component/basJournal.h"
-#include "data/Procedures.h"
-#include "data/Sql.h"
-#include "data/VoucherStore.h"
+#include "core/Procedures.h"
+#include "core/Sql.h"
+#include "core/VoucherStore.h"
 #include "entry/frmJournal.h"
 #include "host/clsAuditTrail.h"
 #include "host/clsFormTheme.h"
-#include "lines/LineFigures.h"
+#include "core/voucher/LineFigures.h"
 #include "register/FrmMaster.h"
 
 #include <QCheckBox>

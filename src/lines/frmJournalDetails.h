@@ -14,7 +14,7 @@
 #include "host/clsCoreDb.h"
 #include "entry/frmJournal.h"
 #include "host/clsCoreGen.h"
-#include "lines/LineFigures.h"
+#include "core/voucher/LineFigures.h"
 
 #include <QDialog>
 #include <QHash>

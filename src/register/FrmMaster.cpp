@@ -1,7 +1,7 @@
 #include "register/FrmMaster.h"
 
 #include "component/basJournal.h"
-#include "data/Sql.h"
+#include "core/Sql.h"
 #include "host/clsAuditTrail.h"
 #include "host/clsFormTheme.h"
 #include "host/clsGridLayout.h"
@@ -52,7 +52,7 @@ FrmMaster::FrmMaster(QWidget* parent) : QDialog(parent), m_grid(new GridModel(th
 FrmMaster::~FrmMaster()
 {
     if (GFrmMaster == this)
-        GFrmMaster = nullptr;
+        SetModuleRegister(nullptr);
 }
 
 void FrmMaster::buildWindow()
@@ -248,7 +248,7 @@ int FrmMaster::exec()
 void FrmMaster::load()
 {
     m_loaded = true;
-    GFrmMaster = this;
+    SetModuleRegister(this);
     Trap(kWindow, QStringLiteral("Form_Load "), [&] {
         static clsAuditTrail auditTrail;
         static clsFormTheme formTheme;

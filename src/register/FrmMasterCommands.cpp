@@ -10,10 +10,10 @@
 // held while the user answers.
 #include "register/FrmMaster.h"
 
-#include "component/Money.h"
-#include "component/TextLimits.h"
+#include "core/Money.h"
+#include "core/TextLimits.h"
 #include "component/basJournal.h"
-#include "data/Sql.h"
+#include "core/Sql.h"
 #include "dialogs/frmcancelreason.h"
 #include "entry/frmJournal.h"
 #include "host/clsAuditTrail.h"

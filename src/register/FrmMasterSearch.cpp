@@ -4,7 +4,7 @@
 #include "register/FrmMaster.h"
 
 #include "component/basJournal.h"
-#include "data/Sql.h"
+#include "core/Sql.h"
 
 #include <QCheckBox>
 #include <QComboBox>

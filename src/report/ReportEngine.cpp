@@ -1,6 +1,6 @@
 #include "report/ReportEngine.h"
 
-#include "component/JournalError.h"
+#include "core/JournalError.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "report/ReportFile.h"
 
-#include "component/JournalError.h"
-#include "component/Money.h"
-#include "data/Sql.h"
+#include "core/JournalError.h"
+#include "core/Money.h"
+#include "core/Sql.h"
 
 #include <QDir>
 #include <QFile>

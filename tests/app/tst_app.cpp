@@ -2,9 +2,9 @@
 // refusals that change nothing.
 #include "TestDb.h"
 
-#include "data/Connection.h"
-#include "data/Schema.h"
-#include "data/Sql.h"
+#include "core/Connection.h"
+#include "core/Schema.h"
+#include "core/Sql.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -163,5 +163,5 @@ void TstApp::openingRefusesClearly()
         QVERIFY(!QFile::exists(dir.filePath("missing")));
 }
 
-QTEST_MAIN(TstApp)
+QTEST_GUILESS_MAIN(TstApp)
 #include "tst_app.moc"

@@ -7,7 +7,7 @@
 #include "TestDb.h"
 
 #include "component/basJournal.h"
-#include "data/Sql.h"
+#include "core/Sql.h"
 #include "dialogs/frmExchangerate.h"
 #include "dialogs/frmcancelreason.h"
 #include "entry/frmJournal.h"

@@ -2,10 +2,11 @@
 // conversion and budget procedures. One company database serves all cases.
 #include "TestDb.h"
 
-#include "component/Currency.h"
-#include "component/JournalError.h"
-#include "component/LoginContext.h"
-#include "data/Procedures.h"
+#include "component/basJournal.h"
+#include "core/Currency.h"
+#include "core/JournalError.h"
+#include "core/Session.h"
+#include "core/Procedures.h"
 #include "register/FrmMaster.h"
 
 #include <QtTest>
@@ -96,7 +97,7 @@ void TstCurrency::initTestCase()
 
     m_register = std::make_unique<FrmMaster>();
     m_register->adocon = t.db;
-    GFrmMaster = m_register.get();
+    SetModuleRegister(m_register.get());
 }
 
 void TstCurrency::init()

@@ -2,10 +2,10 @@
 // schema's keys, exact amounts, bound statements and write transactions.
 #include "TestDb.h"
 
-#include "component/Money.h"
-#include "data/Connection.h"
-#include "data/Schema.h"
-#include "data/Sql.h"
+#include "core/Money.h"
+#include "core/Connection.h"
+#include "core/Schema.h"
+#include "core/Sql.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -229,5 +229,5 @@ void TstData::moneyParsing()
     }
 }
 
-QTEST_MAIN(TstData)
+QTEST_GUILESS_MAIN(TstData)
 #include "tst_data.moc"

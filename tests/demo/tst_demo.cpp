@@ -2,11 +2,11 @@
 // relies on when it opens a demo database.
 #include "TestDb.h"
 
-#include "component/JournalError.h"
-#include "data/Demo.h"
-#include "data/Procedures.h"
-#include "data/Sql.h"
-#include "entry/JournalRules.h"
+#include "core/JournalError.h"
+#include "core/Demo.h"
+#include "core/Procedures.h"
+#include "core/Sql.h"
+#include "core/voucher/JournalRules.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -626,5 +626,5 @@ private slots:
     void cleanupTestCase() { m_t.reset(); }
 };
 
-QTEST_MAIN(TestDemo)
+QTEST_GUILESS_MAIN(TestDemo)
 #include "tst_demo.moc"

@@ -8,7 +8,7 @@
 
 #include "component/basJournal.h"
 #include "dialogs/frmExchangerate.h"
-#include "entry/JournalRules.h"
+#include "core/voucher/JournalRules.h"
 #include "entry/frmJournal.h"
 #include "host/clsAuditTrail.h"
 #include "host/clsFormTheme.h"
@@ -90,7 +90,7 @@ struct Entry {
         testsupport::seedCompany(t, kToday);
         seedDocuments(t);
         reg.adocon = t.db;
-        GFrmMaster = &reg;
+        SetModuleRegister(&reg);
         GStrMasterNewEditFlag = flag;
         frm.adocon = t.db;
         if (open)

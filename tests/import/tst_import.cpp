@@ -6,10 +6,10 @@
 #include "Modal.h"
 #include "TestDb.h"
 
-#include "component/Money.h"
+#include "core/Money.h"
 #include "component/basJournal.h"
-#include "data/Demo.h"
-#include "data/Sql.h"
+#include "core/Demo.h"
+#include "core/Sql.h"
 #include "entry/frmJournal.h"
 #include "host/clsAuditTrail.h"
 #include "host/clsFormTheme.h"
@@ -105,7 +105,7 @@ struct Entry {
         testsupport::seedCompany(t, kToday);
         seedDocuments(t);
         reg.adocon = t.db;
-        GFrmMaster = &reg;
+        SetModuleRegister(&reg);
         GStrMasterNewEditFlag = flag;
         frm.adocon = t.db;
         frm.load();
@@ -469,7 +469,7 @@ void TstImport::demoDocumentsGiveTheDemoVouchersLines()
             GStrMasterNewEditFlag = QStringLiteral("N");
             FrmMaster reg;
             reg.adocon = t.db;
-            GFrmMaster = &reg;
+            SetModuleRegister(&reg);
             frmJournal f;
             f.adocon = t.db;
             f.load();

@@ -6,11 +6,11 @@
 #include "Modal.h"
 #include "TestDb.h"
 
-#include "component/TextLimits.h"
+#include "component/TypingLimit.h"
 #include "component/basJournal.h"
 #include "entry/frmJournal.h"
 #include "host/clsAuditTrail.h"
-#include "lines/LineFigures.h"
+#include "core/voucher/LineFigures.h"
 #include "lines/frmJournalDetails.h"
 #include "register/FrmMaster.h"
 
@@ -78,7 +78,7 @@ struct Voucher {
     explicit Voucher(const TestDb& t, bool loadRegister = false)
     {
         reg.adocon = t.db;
-        GFrmMaster = &reg;
+        SetModuleRegister(&reg);
         if (loadRegister)
             reg.load();
         entry.adocon = t.db;

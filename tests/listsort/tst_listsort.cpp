@@ -3,7 +3,7 @@
 #include "Modal.h"
 
 #include "component/ListSort.h"
-#include "component/LoginContext.h"
+#include "core/Session.h"
 
 #include <QTreeWidget>
 #include <QtTest>

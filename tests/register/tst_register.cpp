@@ -5,7 +5,7 @@
 #include "TestDb.h"
 
 #include "component/basJournal.h"
-#include "data/Sql.h"
+#include "core/Sql.h"
 #include "host/FaultDetails.h"
 #include "register/FrmMaster.h"
 

@@ -577,7 +577,7 @@ void TstReport::referenceDocumentPreviews()
 
     FrmMaster reg;
     reg.adocon = t.db;
-    GFrmMaster = &reg;
+    SetModuleRegister(&reg);
     GStrMasterNewEditFlag = "N";
     frmJournal frm;
     frm.adocon = t.db;
@@ -640,7 +640,7 @@ void TstReport::referenceNotChosenIsRefused()
     t.exec("INSERT INTO ahqPaymentvoucherDebitdetails VALUES (1, 1, 120, 100)");
     FrmMaster reg;
     reg.adocon = t.db;
-    GFrmMaster = &reg;
+    SetModuleRegister(&reg);
     GStrMasterNewEditFlag = "N";
     frmJournal frm;
     frm.adocon = t.db;

@@ -9,11 +9,11 @@
 #include "Modal.h"
 #include "TestDb.h"
 
-#include "component/Money.h"
+#include "core/Money.h"
 #include "component/basJournal.h"
-#include "data/Connection.h"
-#include "data/Sql.h"
-#include "data/VoucherStore.h"
+#include "core/Connection.h"
+#include "core/Sql.h"
+#include "core/VoucherStore.h"
 #include "entry/frmJournal.h"
 #include "lines/frmJournalDetails.h"
 #include "host/clsAuditTrail.h"
@@ -100,7 +100,7 @@ struct Window {
             seed(t);
         reg.adocon = t.db;
         reg.load();
-        GFrmMaster = &reg;
+        SetModuleRegister(&reg);
         GStrMasterNewEditFlag = flag;
         frm.adocon = t.db;
     }
@@ -254,7 +254,7 @@ private slots:
 
 void TstSave::cleanup()
 {
-    GFrmMaster = nullptr;
+    SetModuleRegister(nullptr);
     GObjAuditTrail = nullptr;
 }
 

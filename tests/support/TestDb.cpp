@@ -1,8 +1,8 @@
 #include "TestDb.h"
 
-#include "data/Connection.h"
-#include "data/Schema.h"
-#include "data/Sql.h"
+#include "core/Connection.h"
+#include "core/Schema.h"
+#include "core/Sql.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>

@@ -6,10 +6,10 @@
 #include "Modal.h"
 #include "TestDb.h"
 
-#include "component/TextLimits.h"
+#include "component/TypingLimit.h"
 #include "component/basJournal.h"
-#include "data/Sql.h"
-#include "data/VoucherStore.h"
+#include "core/Sql.h"
+#include "core/VoucherStore.h"
 #include "dialogs/frmcancelreason.h"
 #include "entry/frmJournal.h"
 #include "lines/frmJournalDetails.h"
@@ -388,7 +388,7 @@ void TstTextLimits::longStoredLineSurvivesEditUnchanged()
     reg.load();
     reg.show();
     QApplication::setActiveWindow(&reg);
-    GFrmMaster = &reg;
+    SetModuleRegister(&reg);
     int row = -1;
     for (int r = 1; r < reg.Rows(); ++r)
         if (reg.TextMatrix(r, 0) == "5")
@@ -457,7 +457,7 @@ void TstTextLimits::entryWindowRefusesTextsLongerThanTheirColumn()
     FrmMaster reg;
     reg.adocon = t.db;
     reg.load();
-    GFrmMaster = &reg;
+    SetModuleRegister(&reg);
     frmJournal frm;
     frm.adocon = t.db;
     frm.load();
@@ -514,7 +514,7 @@ void TstTextLimits::cancelReasonIsStoredAlikeOrRefused()
     reg.load();
     reg.show();
     QApplication::setActiveWindow(&reg);
-    GFrmMaster = &reg;
+    SetModuleRegister(&reg);
     reg.setRow(reg.Rows() - 1);
     QCOMPARE(reg.TextMatrix(reg.Row(), 0), QString("5"));
     reg.EnableOrDisableButtons();

@@ -1,9 +1,9 @@
-#include "data/VoucherStore.h"
+#include "core/VoucherStore.h"
 
-#include "component/JournalError.h"
-#include "component/Money.h"
-#include "component/TextLimits.h"
-#include "data/Sql.h"
+#include "core/JournalError.h"
+#include "core/Money.h"
+#include "core/TextLimits.h"
+#include "core/Sql.h"
 
 #include <QDateTime>
 #include <QSqlError>

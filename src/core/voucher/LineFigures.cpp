@@ -1,6 +1,6 @@
-#include "lines/LineFigures.h"
+#include "core/voucher/LineFigures.h"
 
-#include "component/Money.h"
+#include "core/Money.h"
 
 namespace kv7jr208::lines {
 

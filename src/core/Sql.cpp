@@ -1,4 +1,4 @@
-#include "data/Sql.h"
+#include "core/Sql.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "component/Money.h"
+#include "core/Money.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "entry/JournalRules.h"
+#include "core/voucher/JournalRules.h"
 
 #include <QRegularExpression>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "data/Connection.h"
+#include "core/Connection.h"
 
-#include "data/Schema.h"
-#include "data/Sql.h"
+#include "core/Schema.h"
+#include "core/Sql.h"
 
 #include <QDir>
 #include <QFile>

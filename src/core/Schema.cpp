@@ -1,6 +1,6 @@
-#include "data/Schema.h"
+#include "core/Schema.h"
 
-#include "data/Sql.h"
+#include "core/Sql.h"
 
 #include <QSqlQuery>
 

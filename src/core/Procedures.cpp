@@ -1,9 +1,9 @@
-#include "data/Procedures.h"
+#include "core/Procedures.h"
 
-#include "component/Currency.h"
-#include "component/JournalError.h"
-#include "component/Money.h"
-#include "data/Sql.h"
+#include "core/Currency.h"
+#include "core/JournalError.h"
+#include "core/Money.h"
+#include "core/Sql.h"
 
 #include <QLocale>
 #include <QSqlQuery>

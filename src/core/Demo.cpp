@@ -1,7 +1,7 @@
-#include "data/Demo.h"
+#include "core/Demo.h"
 
-#include "component/JournalError.h"
-#include "data/Sql.h"
+#include "core/JournalError.h"
+#include "core/Sql.h"
 
 #include <QDateTime>
 #include <QHash>

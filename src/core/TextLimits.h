@@ -14,8 +14,6 @@
 #include <QString>
 #include <QStringView>
 
-class QLineEdit;
-
 namespace kv7jr208::textlimits {
 
 // Widths, in characters, of the text columns the user types into.
@@ -36,6 +34,9 @@ constexpr char16_t kZeroWidthNoBreakSpace = 0xFEFF;
 // The number of characters (code points) of s; a surrogate pair counts once.
 qsizetype characters(QStringView s);
 
+// True when position i of s lies between the two halves of a surrogate pair.
+bool splitsPair(const QString& s, qsizetype i);
+
 // The first n characters of s; a pair is kept whole or left out whole.
 QString leftCharacters(const QString& s, qsizetype n);
 
@@ -51,18 +52,5 @@ QString stored(const QString& s);
 // (a character cut in two), or more than `width` characters. `what` names
 // the text at the start of the message ("Remarks", "Description of line 3").
 QString refusal(const QString& s, int width, const QString& what);
-
-// Limits what the user types or pastes into box to `limit` characters. An
-// edit that would go past the limit keeps as much of the typed or pasted
-// text as fits, cut between characters. Text set by the program keeps every
-// character, however long; the user may then shorten it or change it in
-// place, but not make it longer than the program's text was. A U+FEFF
-// typed or pasted at the start is dropped. Replaces the box's own
-// maxLength, which cuts text set by the program as well and counts UTF-16
-// units.
-void limitTyping(QLineEdit* box, int limit);
-
-// The typing limit limitTyping gave box; 0 when it has none.
-int typingLimit(const QLineEdit* box);
 
 } // namespace kv7jr208::textlimits

@@ -4,7 +4,7 @@
 // driver's message, so the caller's trap reports it.
 #pragma once
 
-#include "component/JournalError.h"
+#include "core/JournalError.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

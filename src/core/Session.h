@@ -1,20 +1,16 @@
-// Module-wide state: the host's login values as copied by clsJournal::show()
-// and the working values that the windows hand to each other.
+// The session: the host's login values as copied by clsJournal::show(), the
+// working values that the windows hand to each other, and the connection
+// the module's routines use. No window lives here.
 //
 // Everything runs on the user-interface thread, so these are plain values.
 #pragma once
 
 #include <QDateTime>
-#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 namespace kv7jr208 {
-
-class clsAuditTrail;
-class clsFormTheme;
-class FrmMaster;
 
 inline int GIntCompanyID = 0;
 inline int GIntUserID = 0;
@@ -35,15 +31,13 @@ inline bool GBlnLineAdd = false;
 inline bool GBlnLineEdit = false;
 inline bool GBlnEntryEditable = false;
 
-inline clsAuditTrail* GObjAuditTrail = nullptr;
-inline clsFormTheme* GObjFormTheme = nullptr;
-
-// The register window of the running module. Module routines reach the
-// database through its connection.
-inline QPointer<FrmMaster> GFrmMaster;
-
-// The register's connection (the module routines' connection).
+// The module's connection: the one the open register works on. Without one
+// it is an invalid connection, on which every statement fails with a
+// reported error instead of crashing.
 QSqlDatabase& RegisterConnection();
+// Points the module at a connection (the register's own, owned by it), or
+// at none with nullptr.
+void SetRegisterConnection(QSqlDatabase* db);
 
 // The processing date as a date (a null date-time counts as day zero,
 // 30 December 1899).

@@ -1,8 +1,8 @@
-#include "component/Currency.h"
+#include "core/Currency.h"
 
-#include "component/JournalError.h"
-#include "component/LoginContext.h"
-#include "data/Procedures.h"
+#include "core/JournalError.h"
+#include "core/Session.h"
+#include "core/Procedures.h"
 
 #include <algorithm>
 #include <cmath>
