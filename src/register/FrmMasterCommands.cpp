@@ -399,7 +399,11 @@ void FrmMaster::CmdDelete_Click()
 }
 
 // Cancel Posting: withdraws the selected posted voucher from the posting
-// journal so that it can be changed again.
+// journal so that it can be changed again. A voucher dated on or before the
+// accounts freeze date keeps its posting: the stored voucher and the freeze
+// date are read again under the write transaction, since either may have
+// changed since the buttons were set, and a frozen voucher is refused with
+// nothing written.
 void FrmMaster::cmdUpdate_Click()
 {
     Trap(kWindow, QStringLiteral("cmdUpdate_Click "), [&] {
@@ -414,19 +418,31 @@ void FrmMaster::cmdUpdate_Click()
             return;
         if (GObjAuditTrail)
             GObjAuditTrail->LoggedTime = QDateTime::currentDateTime();
-        const StoredVoucher stored = readVoucher(adocon, v);
+        bool frozen = false;
         {
             sql::WriteTransaction tx(adocon, GIntCompanyID);
-            sql::exec(adocon, QStringLiteral(
-                "UPDATE moajournalheader SET Cancel = 1 WHERE referenceno = ? AND Type = 'J' "
-                "AND JournalDate = ? AND Cancel = 0 AND companyid = ?"),
-                {stored.number, stored.date, GIntCompanyID});
-            sql::exec(adocon, QStringLiteral(
-                "UPDATE JournalTransHeader SET Posted = 0 WHERE JournalTransID = ? AND CompanyID = ?"),
-                {v, GIntCompanyID});
-            if (GObjAuditTrail)
-                GObjAuditTrail->SaveUserAuditingInfo(int(v), stored.number, true, QStringLiteral("C"));
-            tx.commit();
+            const StoredVoucher stored = readVoucher(adocon, v);
+            frozen = stored.date.isValid() && IsFrozen(stored.date);
+            if (!frozen) {
+                sql::exec(adocon, QStringLiteral(
+                    "UPDATE moajournalheader SET Cancel = 1 WHERE referenceno = ? AND Type = 'J' "
+                    "AND JournalDate = ? AND Cancel = 0 AND companyid = ?"),
+                    {stored.number, stored.date, GIntCompanyID});
+                sql::exec(adocon, QStringLiteral(
+                    "UPDATE JournalTransHeader SET Posted = 0 WHERE JournalTransID = ? AND CompanyID = ?"),
+                    {v, GIntCompanyID});
+                if (GObjAuditTrail)
+                    GObjAuditTrail->SaveUserAuditingInfo(int(v), stored.number, true, QStringLiteral("C"));
+                tx.commit();
+            }
+        }
+        if (frozen) {
+            // Told once the transaction is rolled back, so that no lock is
+            // held while the message is up.
+            MsgBox(QStringLiteral("The posting of this entry cannot be cancelled because its date is on or "
+                                  "before the accounts freeze date."));
+            EnableOrDisableButtons();
+            return;
         }
         MsgBox(QStringLiteral("Posting Cancelled"));
 

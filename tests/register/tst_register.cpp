@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QSqlQuery>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -79,6 +80,8 @@ private slots:
     void userWithoutRightsRowGetsNoRights();
     void frozenVoucherCannotBeDeleted_data();
     void frozenVoucherCannotBeDeleted();
+    void frozenPostedVoucherKeepsItsPosting_data();
+    void frozenPostedVoucherKeepsItsPosting();
     void gridDateTextsReadBack_data();
     void gridDateTextsReadBack();
     void missingSettingsIsReportedAndListStaysEmpty();
@@ -88,6 +91,7 @@ private slots:
     void reporterSurvivesAMissingFaultLog();
     void showWithoutConnectionReportsAndReturns();
     void tabGoesThroughTheBrowseFrameThenGridThenButtons();
+    void onlyCloseClosesTheRegister();
 };
 
 void TstRegister::listsTheWindowOfTheYearOldestFirst()
@@ -196,6 +200,9 @@ void TstRegister::buttonsFollowRightsAndRow_data()
     QTest::newRow("NE, open voucher") << "NE" << 0 << 0 << "NE";
     QTest::newRow("cancelled: no delete, no cancel posting") << "NEDUP" << 1 << 1 << "NEP";
     QTest::newRow("lower-case letters are no rights") << "nedup" << 0 << 0 << "";
+    // Duplicate makes a new voucher: without "N" it is off, as New is.
+    QTest::newRow("EDUP, open voucher: no new, no duplicate") << "EDUP" << 0 << 0 << "EDP";
+    QTest::newRow("EDUP, cancelled voucher") << "EDUP" << 1 << 0 << "EP";
 }
 
 void TstRegister::buttonsFollowRightsAndRow()
@@ -214,7 +221,7 @@ void TstRegister::buttonsFollowRightsAndRow()
     QCOMPARE(reg.frm.CmdDelete->isEnabled(), enabled.contains('D'));
     QCOMPARE(reg.frm.cmdUpdate->isEnabled(), enabled.contains('U'));
     QCOMPARE(reg.frm.cmdpreview->isEnabled(), enabled.contains('P'));
-    QVERIFY(reg.frm.cmdDuplicate->isEnabled());
+    QCOMPARE(reg.frm.cmdDuplicate->isEnabled(), enabled.contains('N'));
     QVERIFY(reg.frm.CmdClose->isEnabled());
 }
 
@@ -268,6 +275,38 @@ void TstRegister::frozenVoucherCannotBeDeleted()
     QVERIFY(!reg.frm.CmdDelete->isEnabled());
     reg.frm.setRow(reg.rowOf("AFTER"));
     QVERIFY(reg.frm.CmdDelete->isEnabled());
+}
+
+void TstRegister::frozenPostedVoucherKeepsItsPosting_data()
+{
+    QTest::addColumn<int>("daysAfterFreeze");
+    QTest::addColumn<bool>("cancelPosting");
+    QTest::newRow("before the freeze date") << -1 << false;
+    QTest::newRow("on the freeze date") << 0 << false;
+    QTest::newRow("the day after") << 1 << true;
+}
+
+// Withdrawing a posting changes the period the voucher is dated in: a
+// frozen one keeps it.
+void TstRegister::frozenPostedVoucherKeepsItsPosting()
+{
+    QFETCH(int, daysAfterFreeze);
+    QFETCH(bool, cancelPosting);
+    const QDate freeze = kToday.addDays(-5);
+    TestDb t;
+    testsupport::seedCompany(t, kToday);
+    t.exec("UPDATE MiscSettings SET AccountsFreezeDate = ?", {freeze});
+    testsupport::addVoucher(t, 1, 1, "OPEN", kToday);
+    testsupport::addVoucher(t, 1, 2, "POSTED", freeze.addDays(daysAfterFreeze), 1, 1, 0, /*posted*/ 1);
+    Register reg(t);
+    reg.frm.setRow(reg.rowOf("POSTED"));
+    QCOMPARE(reg.frm.cmdUpdate->isEnabled(), cancelPosting);
+    QVERIFY(reg.frm.CmdEdit->isEnabled());
+    // Without a freeze date nothing is frozen.
+    t.exec("UPDATE MiscSettings SET AccountsFreezeDate = NULL");
+    reg.frm.setRow(reg.rowOf("OPEN"));
+    reg.frm.setRow(reg.rowOf("POSTED"));
+    QVERIFY(reg.frm.cmdUpdate->isEnabled());
 }
 
 void TstRegister::gridDateTextsReadBack_data()
@@ -461,6 +500,33 @@ void TstRegister::tabGoesThroughTheBrowseFrameThenGridThenButtons()
     QVERIFY(QApplication::focusWidget() != reg.frm.CmdEdit);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), reg.frm.CmdEdit);
+}
+
+// Escape is no way out of the register: only Close and the close box are.
+void TstRegister::onlyCloseClosesTheRegister()
+{
+    TestDb t;
+    testsupport::seedCompany(t, kToday);
+    testsupport::addVoucher(t, 1, 1, "JV1", kToday);
+    Register reg(t);
+    reg.frm.show();
+    QApplication::setActiveWindow(&reg.frm);
+    QVERIFY(QTest::qWaitForWindowActive(&reg.frm));
+    const QList<QWidget*> places{reg.frm.GrdMaster, reg.frm.txtsearch, reg.frm.cboSearch, reg.frm.CmdEdit,
+                                 reg.frm.CmdClose};
+    for (QWidget* w : places) {
+        w->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY2(reg.frm.isVisible(), qPrintable(w->objectName()));
+    }
+    QTest::mouseClick(reg.frm.CmdClose, Qt::LeftButton);
+    QVERIFY(!reg.frm.isVisible());
+    QCOMPARE(reg.frm.result(), int(QDialog::Accepted));
+    // The close box.
+    reg.frm.show();
+    QVERIFY(reg.frm.isVisible());
+    QVERIFY(reg.frm.close());
+    QVERIFY(!reg.frm.isVisible());
 }
 
 QTEST_MAIN(TstRegister)
