@@ -498,6 +498,13 @@ void FrmMaster::LoadUserRights()
 
 void FrmMaster::EnableOrDisableButtons()
 {
+    // A lost connection was reported by the action that found it. The
+    // buttons are set again on every activation and row change, and the
+    // closing of that very report activates the window: reporting it here
+    // again would chain box after box. The buttons keep their state; each
+    // command still says why it cannot run.
+    if (sql::connectionLost(adocon))
+        return;
     Trap(kWindow, QStringLiteral("EnableOrDisableButtons"), [&] {
         const int r = Row();
         const QString id = TextMatrix(r, 0);

@@ -107,6 +107,16 @@ bool autoConfirm(clsCoreDb& db)
     return sql::flag(db.fnreturnfield(QStringLiteral("AutoConfirmAccTrans")));
 }
 
+// Runs the entry window's load. False when the connection to the database
+// was lost meanwhile: the load has reported it, and a window that can
+// neither list nor save anything is not shown (its statements would report
+// the same loss again).
+bool loadEntry(frmJournal& entry, const QSqlDatabase& db)
+{
+    entry.load();
+    return !sql::connectionLost(db);
+}
+
 bool storedConfirmed(clsCoreDb& db, qint64 id)
 {
     db.strTableName = QStringLiteral("JournalTransHeader");
@@ -183,7 +193,8 @@ void FrmMaster::cmdNew_Click()
         GStrMasterNewEditFlag = QStringLiteral("N");
         frmJournal entry(this);
         entry.adocon = adocon;
-        entry.load();
+        if (!loadEntry(entry, adocon))
+            return;
         wait.reset();
         entry.exec();
         grdMaster_SelChange();
@@ -214,7 +225,8 @@ void FrmMaster::CmdEdit_Click()
 
         frmJournal entry(this);
         entry.adocon = adocon;
-        entry.load();
+        if (!loadEntry(entry, adocon))
+            return;
         entry.cmdOK->setEnabled(!stored.cancelled);
         if (stored.posted) {
             say(QStringLiteral("Entry Posted,Cannot Modify"));
@@ -290,7 +302,8 @@ void FrmMaster::cmdDuplicate_Click()
         const StoredVoucher stored = readVoucher(adocon, v);
         frmJournal entry(this);
         entry.adocon = adocon;
-        entry.load();
+        if (!loadEntry(entry, adocon))
+            return;
         entry.txtRemarks->setText(stored.remarks);
         // A voucher stored without a rate list keeps the rates the new
         // voucher was given, rather than saving the copy without any.
