@@ -146,8 +146,12 @@ const char* const kTables[] = {
         financialid integer NOT NULL, companyid integer NOT NULL,
         accountid integer NOT NULL, amount {MONEY}))",
     R"(CREATE TABLE atables (tableid integer PRIMARY KEY, tablename varchar(100)))",
+    // The column catalogue. The suite's other modules add rows as (tableid,
+    // columnheader, columnname) without an order: such a row takes the next
+    // order of its table (see kOrderRule), so the columns keep the order
+    // they were added in, after any given an order explicitly.
     R"(CREATE TABLE atablecolumns (
-        tableid integer NOT NULL, columnorder integer NOT NULL,
+        tableid integer NOT NULL, columnorder {ORDER},
         columnheader varchar(100), columnname varchar(100),
         PRIMARY KEY (tableid, columnorder)))",
     // Budgets per company, financial year and account (the budget check).
@@ -264,8 +268,37 @@ const char* const kViews[] = {
         JOIN ServiceInvoiceDetails d ON d.CompanyID = h.companyid AND d.Invoiceid = h.invoiceID)",
 };
 
+// A catalogue row added without a column order takes its table's next
+// one: the highest order of the table plus one, 0 for the table's first row.
+// PostgreSQL fills the order before the row is checked, so the column stays
+// NOT NULL there. SQLite checks NOT NULL before any trigger could fill it,
+// so there the column takes the row as it comes and the trigger gives it
+// its order at once, within the same statement.
+const char* const kOrderRulePg[] = {
+    R"(CREATE FUNCTION atablecolumns_next_order() RETURNS trigger LANGUAGE plpgsql AS $$
+        BEGIN
+            IF NEW.columnorder IS NULL THEN
+                SELECT COALESCE(MAX(columnorder) + 1, 0) INTO NEW.columnorder
+                FROM atablecolumns WHERE tableid = NEW.tableid;
+            END IF;
+            RETURN NEW;
+        END $$)",
+    R"(CREATE TRIGGER atablecolumns_order BEFORE INSERT ON atablecolumns
+        FOR EACH ROW EXECUTE FUNCTION atablecolumns_next_order())",
+};
+const char* const kOrderRuleSqlite[] = {
+    R"(CREATE TRIGGER atablecolumns_order AFTER INSERT ON atablecolumns
+        WHEN NEW.columnorder IS NULL
+        BEGIN
+            UPDATE atablecolumns SET columnorder =
+                (SELECT COALESCE(MAX(columnorder) + 1, 0) FROM atablecolumns WHERE tableid = NEW.tableid)
+            WHERE rowid = NEW.rowid;
+        END)",
+};
+
 QString typed(QString s, bool pg)
 {
+    s.replace(QLatin1String("{ORDER}"), pg ? QLatin1String("integer NOT NULL") : QLatin1String("integer"));
     s.replace(QLatin1String("{MONEY}"), pg ? QLatin1String("numeric(18,2)") : QLatin1String("numeric"));
     s.replace(QLatin1String("{RATE}"), pg ? QLatin1String("numeric(18,8)") : QLatin1String("numeric"));
     s.replace(QLatin1String("{DATE}"), QLatin1String("date"));
@@ -290,6 +323,13 @@ QStringList statements(bool postgres)
         out << typed(QString::fromLatin1(s), postgres);
     for (const char* s : kViews)
         out << typed(QString::fromLatin1(s), postgres);
+    if (postgres) {
+        for (const char* s : kOrderRulePg)
+            out << QString::fromLatin1(s);
+    } else {
+        for (const char* s : kOrderRuleSqlite)
+            out << QString::fromLatin1(s);
+    }
     return out;
 }
 

@@ -32,11 +32,29 @@ void refuseNul(const QVariantList& binds)
 }
 
 namespace {
+// Marks a connection whose server went away; kept on the connection's
+// driver, so it lives exactly as long as the connection.
+const char* const kLostProperty = "kv7jr208ConnectionLost";
+
+[[noreturn]] void notOpen(const QSqlDatabase& db)
+{
+    if (connectionLost(db))
+        throw JournalError(err::NoConnection, QStringLiteral("kv7jr208.Connection"),
+                           QStringLiteral("The connection to the database was lost. "
+                                          "Close the journal and open it again."));
+    throw JournalError(err::NoConnection, QStringLiteral("kv7jr208.Connection"),
+                       QStringLiteral("The database connection is not open."));
+}
+
 [[noreturn]] void fail(const QSqlDatabase& db, const QSqlError& e, const QString& sql)
 {
-    if (!db.isOpen())
-        throw JournalError(err::NoConnection, QStringLiteral("kv7jr208.Connection"),
-                           QStringLiteral("The database connection is not open."));
+    // The connection was open when the statement began: a driver that
+    // closes it under the statement has lost its server.
+    if (!db.isOpen()) {
+        if (QSqlDriver* d = db.driver())
+            d->setProperty(kLostProperty, true);
+        notOpen(db);
+    }
     QString what = e.databaseText().trimmed();
     if (what.isEmpty())
         what = e.driverText().trimmed();
@@ -52,12 +70,17 @@ namespace {
 }
 } // namespace
 
+bool connectionLost(const QSqlDatabase& db)
+{
+    const QSqlDriver* d = db.driver();
+    return !db.isOpen() && d && d->property(kLostProperty).toBool();
+}
+
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& binds)
 {
     refuseNul(binds);
     if (!db.isOpen())
-        throw JournalError(err::NoConnection, QStringLiteral("kv7jr208.Connection"),
-                           QStringLiteral("The database connection is not open."));
+        notOpen(db);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);

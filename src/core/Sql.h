@@ -22,6 +22,11 @@ QString nulRefusal();
 // Throws JournalError when any text value holds NUL.
 void refuseNul(const QVariantList& binds);
 
+// True when the connection was open and broke under a statement (the
+// server went away): it stays closed, and every statement on it fails at
+// once with the message that says so.
+bool connectionLost(const QSqlDatabase& db);
+
 // Prepares and runs sql with binds; returns the active query (forward-only,
 // numbers at high precision so amounts arrive as exact decimal text).
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {});

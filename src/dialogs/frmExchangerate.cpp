@@ -397,6 +397,30 @@ void frmExchangerate::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
+// Tab and Shift+Tab walk grid, Ok, Close and round again, the rate editor
+// standing for the grid. Qt's own order would take the editor (made last)
+// as a control after Close, and Tab out of it would wrap to the grid, whose
+// focus on a rate cell gives the editor the focus straight back.
+bool frmExchangerate::focusNextPrevChild(bool next)
+{
+    const QList<QWidget*> chain{mfgitem, cmdOk, cmdCancel};
+    QWidget* current = focusWidget();
+    if (current == txter)
+        current = mfgitem;
+    const int at = int(chain.indexOf(current));
+    if (at < 0)
+        return QDialog::focusNextPrevChild(next);
+    const int n = int(chain.size());
+    for (int step = 1; step < n; ++step) {
+        QWidget* w = chain[(at + (next ? step : n - step)) % n];
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return true;
+}
+
 bool frmExchangerate::eventFilter(QObject* o, QEvent* e)
 {
     if (o == mfgitem && e->type() == QEvent::FocusIn) {

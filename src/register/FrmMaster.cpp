@@ -88,6 +88,7 @@ void FrmMaster::buildWindow()
     cmdpreview->setEnabled(false);
     cmdUpdate->setEnabled(false);
     cmdNew->setEnabled(false);
+    cmdDuplicate->setEnabled(false);
     CmdEdit->setEnabled(false);
     CmdDelete->setEnabled(false);
 
@@ -487,6 +488,8 @@ void FrmMaster::LoadUserRights()
     }
     GStrUserRights = sql::text(*rights);
     cmdNew->setEnabled(HasRight(QStringLiteral("N")));
+    // Duplicate makes a new voucher: it needs the right to create one.
+    cmdDuplicate->setEnabled(HasRight(QStringLiteral("N")));
     CmdEdit->setEnabled(HasRight(QStringLiteral("E")));
     CmdDelete->setEnabled(HasRight(QStringLiteral("D")));
     cmdUpdate->setEnabled(HasRight(QStringLiteral("U")));
@@ -495,6 +498,13 @@ void FrmMaster::LoadUserRights()
 
 void FrmMaster::EnableOrDisableButtons()
 {
+    // A lost connection was reported by the action that found it. The
+    // buttons are set again on every activation and row change, and the
+    // closing of that very report activates the window: reporting it here
+    // again would chain box after box. The buttons keep their state; each
+    // command still says why it cannot run.
+    if (sql::connectionLost(adocon))
+        return;
     Trap(kWindow, QStringLiteral("EnableOrDisableButtons"), [&] {
         const int r = Row();
         const QString id = TextMatrix(r, 0);
@@ -506,16 +516,18 @@ void FrmMaster::EnableOrDisableButtons()
             cmdDuplicate->setEnabled(false);
             return;
         }
-        // A voucher row can be copied again: after an empty search result
-        // Duplicate would otherwise stay off for as long as the window is
-        // open.
-        cmdDuplicate->setEnabled(true);
+        // A voucher row can be copied again by a user who may create one:
+        // after an empty search result Duplicate would otherwise stay off
+        // for as long as the window is open.
+        cmdDuplicate->setEnabled(HasRight(QStringLiteral("N")));
         QSqlQuery q = sql::run(adocon, QStringLiteral(
-            "SELECT Cancelled, Posted FROM JournalTransHeader WHERE CompanyID = ? AND JournalTransID = ?"),
+            "SELECT Cancelled, Posted, JournalTransDate FROM JournalTransHeader "
+            "WHERE CompanyID = ? AND JournalTransID = ?"),
             {GIntCompanyID, id.toLongLong()});
         const bool found = q.next();
         const bool cancelled = found && sql::flag(q.value(0));
         const bool posted = found && sql::flag(q.value(1));
+        const QDate date = found ? sql::date(q.value(2)) : QDate();
         q.finish();
         if (cancelled) {
             CmdDelete->setEnabled(false);
@@ -526,7 +538,9 @@ void FrmMaster::EnableOrDisableButtons()
         cmdpreview->setEnabled(HasRight(QStringLiteral("P")));
         // Delete needs the "D" right, posted or not.
         CmdDelete->setEnabled(HasRight(QStringLiteral("D")));
-        cmdUpdate->setEnabled(posted && HasRight(QStringLiteral("U")));
+        // Withdrawing the posting changes the period the voucher is dated
+        // in: a frozen voucher keeps it.
+        cmdUpdate->setEnabled(posted && HasRight(QStringLiteral("U")) && !(date.isValid() && IsFrozen(date)));
         if (CmdDelete->isEnabled() && Cols() >= 3) {
             const QDate d = GridTextDate(TextMatrix(r, 2));
             if (d.isValid() && IsFrozen(d))
@@ -676,6 +690,17 @@ bool FrmMaster::eventFilter(QObject* o, QEvent* e)
         }
     }
     return QDialog::eventFilter(o, e);
+}
+
+void FrmMaster::keyPressEvent(QKeyEvent* e)
+{
+    // Escape does not close the register: only the Close button and the
+    // close box do.
+    if (e->matches(QKeySequence::Cancel)) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void FrmMaster::CmdClose_Click()

@@ -108,6 +108,16 @@ bool autoConfirm(clsCoreDb& db)
     return sql::flag(db.fnreturnfield(QStringLiteral("AutoConfirmAccTrans")));
 }
 
+// Runs the entry window's load. False when the connection to the database
+// was lost meanwhile: the load has reported it, and a window that can
+// neither list nor save anything is not shown (its statements would report
+// the same loss again).
+bool loadEntry(frmJournal& entry, const QSqlDatabase& db)
+{
+    entry.load();
+    return !sql::connectionLost(db);
+}
+
 bool storedConfirmed(clsCoreDb& db, qint64 id)
 {
     db.strTableName = QStringLiteral("JournalTransHeader");
@@ -184,7 +194,8 @@ void FrmMaster::cmdNew_Click()
         GStrMasterNewEditFlag = QStringLiteral("N");
         frmJournal entry(this);
         entry.adocon = adocon;
-        entry.load();
+        if (!loadEntry(entry, adocon))
+            return;
         wait.reset();
         entry.exec();
         grdMaster_SelChange();
@@ -215,7 +226,8 @@ void FrmMaster::CmdEdit_Click()
 
         frmJournal entry(this);
         entry.adocon = adocon;
-        entry.load();
+        if (!loadEntry(entry, adocon))
+            return;
         entry.cmdOK->setEnabled(!stored.cancelled);
         if (stored.posted) {
             say(QStringLiteral("Entry Posted,Cannot Modify"));
@@ -291,7 +303,8 @@ void FrmMaster::cmdDuplicate_Click()
         const StoredVoucher stored = readVoucher(adocon, v);
         frmJournal entry(this);
         entry.adocon = adocon;
-        entry.load();
+        if (!loadEntry(entry, adocon))
+            return;
         entry.txtRemarks->setText(stored.remarks);
         // A voucher stored without a rate list keeps the rates the new
         // voucher was given, rather than saving the copy without any.
@@ -410,7 +423,11 @@ void FrmMaster::CmdDelete_Click()
 }
 
 // Cancel Posting: withdraws the selected posted voucher from the posting
-// journal so that it can be changed again.
+// journal so that it can be changed again. A voucher dated on or before the
+// accounts freeze date keeps its posting: the stored voucher and the freeze
+// date are read again under the write transaction, since either may have
+// changed since the buttons were set, and a frozen voucher is refused with
+// nothing written.
 void FrmMaster::cmdUpdate_Click()
 {
     Trap(kWindow, QStringLiteral("cmdUpdate_Click "), [&] {
@@ -425,19 +442,31 @@ void FrmMaster::cmdUpdate_Click()
             return;
         if (GObjAuditTrail)
             GObjAuditTrail->LoggedTime = QDateTime::currentDateTime();
-        const StoredVoucher stored = readVoucher(adocon, v);
+        bool frozen = false;
         {
             sql::WriteTransaction tx(adocon, GIntCompanyID);
-            sql::exec(adocon, QStringLiteral(
-                "UPDATE moajournalheader SET Cancel = 1 WHERE referenceno = ? AND Type = 'J' "
-                "AND JournalDate = ? AND Cancel = 0 AND companyid = ?"),
-                {stored.number, stored.date, GIntCompanyID});
-            sql::exec(adocon, QStringLiteral(
-                "UPDATE JournalTransHeader SET Posted = 0 WHERE JournalTransID = ? AND CompanyID = ?"),
-                {v, GIntCompanyID});
-            if (GObjAuditTrail)
-                GObjAuditTrail->SaveUserAuditingInfo(int(v), stored.number, true, QStringLiteral("C"));
-            tx.commit();
+            const StoredVoucher stored = readVoucher(adocon, v);
+            frozen = stored.date.isValid() && IsFrozen(stored.date);
+            if (!frozen) {
+                sql::exec(adocon, QStringLiteral(
+                    "UPDATE moajournalheader SET Cancel = 1 WHERE referenceno = ? AND Type = 'J' "
+                    "AND JournalDate = ? AND Cancel = 0 AND companyid = ?"),
+                    {stored.number, stored.date, GIntCompanyID});
+                sql::exec(adocon, QStringLiteral(
+                    "UPDATE JournalTransHeader SET Posted = 0 WHERE JournalTransID = ? AND CompanyID = ?"),
+                    {v, GIntCompanyID});
+                if (GObjAuditTrail)
+                    GObjAuditTrail->SaveUserAuditingInfo(int(v), stored.number, true, QStringLiteral("C"));
+                tx.commit();
+            }
+        }
+        if (frozen) {
+            // Told once the transaction is rolled back, so that no lock is
+            // held while the message is up.
+            MsgBox(QStringLiteral("The posting of this entry cannot be cancelled because its date is on or "
+                                  "before the accounts freeze date."));
+            EnableOrDisableButtons();
+            return;
         }
         MsgBox(QStringLiteral("Posting Cancelled"));
 

@@ -262,6 +262,8 @@ private slots:
     void failedDeleteOrCancelPostingWritesNothing_data();
     void failedDeleteOrCancelPostingWritesNothing();
     void cancelPostingWithdrawsThePosting();
+    void cancelPostingOfAFrozenVoucherIsRefused_data();
+    void cancelPostingOfAFrozenVoucherIsRefused();
     void reasonDialogInsistsOnAReason();
     void reasonDialogCloseBox();
 };
@@ -510,7 +512,11 @@ void TstCommands::duplicateNeedsTheRightToCreate()
         testsupport::addVoucher(t, 1, 1, "JV1", kToday);
     });
     f.select("JV1");
-    QVERIFY(f.reg.cmdDuplicate->isEnabled());
+    // The button is off, as New is.
+    QVERIFY(!f.reg.cmdNew->isEnabled());
+    QVERIFY(!f.reg.cmdDuplicate->isEnabled());
+    QVERIFY(f.reg.CmdEdit->isEnabled());
+    // Reached anyway, the command refuses.
     Driver d;
     bool windowShown = false;
     d.windows.push_back([&](QWidget* w) {
@@ -518,9 +524,9 @@ void TstCommands::duplicateNeedsTheRightToCreate()
         if (auto* dlg = qobject_cast<QDialog*>(w))
             dlg->done(QDialog::Rejected);
     });
-    QTest::mouseClick(f.reg.cmdDuplicate, Qt::LeftButton);
+    f.reg.cmdDuplicate_Click();
     QVERIFY(!windowShown);
-    QCOMPARE(d.boxes.size(), 1);
+    QCOMPARE(d.texts(), QStringList{"You have no right to create a journal entry"});
     QCOMPARE(count(f.t, "SELECT count(*) FROM JournalTransHeader"), 1);
 }
 
@@ -990,6 +996,50 @@ void TstCommands::cancelPostingWithdrawsThePosting()
     QVERIFY(!f.reg.cmdUpdate->isEnabled());
     QVERIFY(f.reg.CmdDelete->isEnabled());
     QVERIFY(f.reg.CmdEdit->isEnabled());
+}
+
+void TstCommands::cancelPostingOfAFrozenVoucherIsRefused_data()
+{
+    // What another user changed after the register set its buttons.
+    QTest::addColumn<bool>("freezeMoves");  // else the voucher's date does
+    QTest::newRow("the period was frozen") << true;
+    QTest::newRow("the voucher was dated back") << false;
+}
+
+// Cancel Posting checks the stored voucher against the freeze date as it
+// writes, not only when the buttons were set: a frozen voucher keeps its
+// posting and nothing is written.
+void TstCommands::cancelPostingOfAFrozenVoucherIsRefused()
+{
+    QFETCH(bool, freezeMoves);
+    const QDate freeze = kToday.addDays(-10);
+    Fixture f([&](TestDb& t) {
+        t.exec("UPDATE MiscSettings SET AccountsFreezeDate = ?", {freeze.addDays(-30)});
+        testsupport::addVoucher(t, 1, 1, "JV1", freeze, 1, 1, 0, 1);
+        t.exec("INSERT INTO moajournalheader (companyid, referenceno, Type, JournalDate, Cancel) "
+               "VALUES (1, 'JV1', 'J', ?, 0)", {freeze});
+    });
+    f.select("JV1");
+    QVERIFY(f.reg.cmdUpdate->isEnabled());
+    if (freezeMoves)
+        f.t.exec("UPDATE MiscSettings SET AccountsFreezeDate = ?", {freeze});
+    else
+        f.t.exec("UPDATE JournalTransHeader SET JournalTransDate = ?", {freeze.addDays(-31)});
+    Driver d;
+    d.answers = {QMessageBox::Yes, QMessageBox::Ok};
+    QTest::mouseClick(f.reg.cmdUpdate, Qt::LeftButton);
+    QCOMPARE(d.texts(), (QStringList{"Do you want to cancel the posting of 'JV1'?",
+                                     "The posting of this entry cannot be cancelled because its date is on or "
+                                     "before the accounts freeze date."}));
+    QCOMPARE(d.boxes.last().icon, QMessageBox::Information);
+    QCOMPARE(count(f.t, "SELECT Posted FROM JournalTransHeader WHERE JournalTransID = 1"), 1);
+    QCOMPARE(count(f.t, "SELECT Cancel FROM moajournalheader"), 0);
+    QCOMPARE(count(f.t, "SELECT count(*) FROM auseraudit WHERE action = 'C'"), 0);
+    QCOMPARE(f.reg.TextMatrix(f.rowOf("JV1"), 4), QString("Yes"));
+    // The button now shows it.
+    QVERIFY(!f.reg.cmdUpdate->isEnabled());
+    // The connection is usable again: no transaction was left open.
+    f.t.exec("UPDATE JournalTransHeader SET Remarks = 'after'");
 }
 
 void TstCommands::reasonDialogInsistsOnAReason()

@@ -28,6 +28,7 @@ private slots:
     void hostileTextIsStoredAsTyped();
     void nulIsRefusedWithAClearMessage();
     void writeTransactionRollsBackUnlessCommitted();
+    void catalogueRowsWithoutAnOrderKeepTheOrderTheyWereAddedIn();
     void moneyParsing_data();
     void moneyParsing();
 };
@@ -196,6 +197,39 @@ void TstData::writeTransactionRollsBackUnlessCommitted()
     // after the first has finished.
     sql::WriteTransaction again(t.db, 1);
     again.commit();
+}
+
+// The suite's other modules add catalogue rows without a column order;
+// each such row comes after the rows its table already has.
+void TstData::catalogueRowsWithoutAnOrderKeepTheOrderTheyWereAddedIn()
+{
+    TestDb t;
+    const QString withOrder = "INSERT INTO atablecolumns (tableid, columnorder, columnheader, columnname) "
+                              "VALUES (?, ?, ?, ?)";
+    const QString withoutOrder = "INSERT INTO atablecolumns (tableid, columnheader, columnname) VALUES (?, ?, ?)";
+    // The module's own rows, ordered explicitly; then another module's.
+    t.exec(withOrder, {1, 0, "ID", "JournalTransID"});
+    t.exec(withOrder, {1, 1, "JournalNo", "JournalNo"});
+    t.exec(withoutOrder, {1, "Added", "added"});
+    t.exec(withoutOrder, {2, "Zeta", "zeta"});
+    t.exec("INSERT INTO atablecolumns (tableid, columnheader, columnname) VALUES (2, 'Alpha', 'alpha'), "
+           "(2, 'Mid', 'mid')");
+    t.exec(withOrder, {2, 10, "Ten", "ten"});
+    t.exec(withoutOrder, {2, "After", "after"});
+    const auto catalogue = [&](int table) {
+        QStringList out;
+        QSqlQuery q = sql::run(t.db, "SELECT columnorder, columnheader FROM atablecolumns WHERE tableid = ? "
+                                     "ORDER BY columnorder", {table});
+        while (q.next())
+            out << q.value(0).toString() + ' ' + q.value(1).toString();
+        return out;
+    };
+    QCOMPARE(catalogue(1), (QStringList{"0 ID", "1 JournalNo", "2 Added"}));
+    QCOMPARE(catalogue(2), (QStringList{"0 Zeta", "1 Alpha", "2 Mid", "10 Ten", "11 After"}));
+    QCOMPARE(t.value("SELECT count(*) FROM atablecolumns WHERE columnorder IS NULL").toInt(), 0);
+    // An order given twice in one table is still refused.
+    QVERIFY_THROWS_EXCEPTION(JournalError, t.exec(withOrder, {2, 1, "Again", "again"}));
+    QCOMPARE(t.value("SELECT count(*) FROM atablecolumns").toInt(), 8);
 }
 
 void TstData::moneyParsing_data()

@@ -121,6 +121,8 @@ private slots:
     void keyFilterKeepsTheRateNumeric();
     void scrollingLeavesTheRateColumn();
     void okDisabledByTheOpenerStaysDisabled();
+    void tabLeavesTheRateEditorForTheButtons_data();
+    void tabLeavesTheRateEditorForTheButtons();
 
 private:
     std::unique_ptr<TestDb> m_t;
@@ -508,6 +510,65 @@ void TstDialogs::okDisabledByTheOpenerStaysDisabled()
     QCOMPARE(out.result, int(QDialog::Rejected));
     QCOMPARE(GStrExchangeRates, kRates);
     QCOMPARE(GStrSavedExchangeRates, kSaved);
+}
+
+void TstDialogs::tabLeavesTheRateEditorForTheButtons_data()
+{
+    QTest::addColumn<bool>("okEnabled");
+    QTest::newRow("Ok enabled") << true;
+    QTest::newRow("Ok disabled by the opener") << false;
+}
+
+// The rate editor stands for the grid in the Tab order: Tab moves on to the
+// buttons (the grid's focus put the editor back at once), Shift+Tab comes
+// back to the rate being typed, which is kept.
+void TstDialogs::tabLeavesTheRateEditorForTheButtons()
+{
+    QFETCH(bool, okEnabled);
+    frmExchangerate dlg;
+    dlg.adoconaccounts = m_t->db;
+    dlg.cmdOk->setEnabled(okEnabled);
+    const Outcome out = run(dlg, [&] {
+        clickCell(dlg, 1, 2);
+        QCOMPARE(QApplication::focusWidget(), dlg.txter);
+        QTest::keyClicks(dlg.txter, "1.4");
+        QTest::keyClick(dlg.txter, Qt::Key_Tab);
+        QWidget* firstButton = okEnabled ? dlg.cmdOk : dlg.cmdCancel;
+        QCOMPARE(QApplication::focusWidget(), firstButton);
+        if (qEnvironmentVariableIsSet("JOURNAL_SHOTS") && okEnabled) {
+            QDir().mkpath("/tmp/shots");
+            QVERIFY(dlg.grab().save("/tmp/shots/frmExchangerate-tab.png"));
+        }
+        if (okEnabled) {
+            QTest::keyClick(dlg.cmdOk, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), dlg.cmdCancel);
+            QTest::keyClick(dlg.cmdCancel, Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(QApplication::focusWidget(), dlg.cmdOk);
+        }
+        QTest::keyClick(firstButton, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), dlg.txter);
+        QVERIFY(dlg.txter->isVisible());
+        QCOMPARE(dlg.Row(), 1);
+        QCOMPARE(dlg.Col(), 2);
+        QCOMPARE(dlg.txter->text(), QString("1.4"));
+        // Shift+Tab from the editor goes back round to Close.
+        QTest::keyClick(dlg.txter, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), dlg.cmdCancel);
+        if (okEnabled) {
+            QTest::keyClick(dlg.cmdCancel, Qt::Key_Backtab, Qt::ShiftModifier);
+            QTest::keyClick(dlg.cmdOk, Qt::Key_Space);
+        } else {
+            QTest::keyClick(dlg.cmdCancel, Qt::Key_Space);
+        }
+    });
+    QCOMPARE(texts(out.boxes), QStringList());
+    if (okEnabled) {
+        QCOMPARE(out.result, int(QDialog::Accepted));
+        QCOMPARE(GStrExchangeRates, QString("1:2:3:-1:1.4:0.012:"));
+    } else {
+        QCOMPARE(out.result, int(QDialog::Rejected));
+        QCOMPARE(GStrExchangeRates, kRates);
+    }
 }
 
 QTEST_MAIN(TstDialogs)

@@ -2,10 +2,12 @@
 // the row refresh after a save, and how errors are reported without
 // leaving the window dead.
 #include "Modal.h"
+#include "OwnPgServer.h"
 #include "TestDb.h"
 
 #include "component/basJournal.h"
 #include "core/Sql.h"
+#include "entry/frmJournal.h"
 #include "host/FaultDetails.h"
 #include "register/FrmMaster.h"
 
@@ -14,9 +16,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QSqlQuery>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableView>
@@ -79,6 +84,8 @@ private slots:
     void userWithoutRightsRowGetsNoRights();
     void frozenVoucherCannotBeDeleted_data();
     void frozenVoucherCannotBeDeleted();
+    void frozenPostedVoucherKeepsItsPosting_data();
+    void frozenPostedVoucherKeepsItsPosting();
     void gridDateTextsReadBack_data();
     void gridDateTextsReadBack();
     void missingSettingsIsReportedAndListStaysEmpty();
@@ -88,6 +95,8 @@ private slots:
     void reporterSurvivesAMissingFaultLog();
     void showWithoutConnectionReportsAndReturns();
     void tabGoesThroughTheBrowseFrameThenGridThenButtons();
+    void onlyCloseClosesTheRegister();
+    void lostConnectionIsReportedOncePerAction();
 };
 
 void TstRegister::listsTheWindowOfTheYearOldestFirst()
@@ -196,6 +205,9 @@ void TstRegister::buttonsFollowRightsAndRow_data()
     QTest::newRow("NE, open voucher") << "NE" << 0 << 0 << "NE";
     QTest::newRow("cancelled: no delete, no cancel posting") << "NEDUP" << 1 << 1 << "NEP";
     QTest::newRow("lower-case letters are no rights") << "nedup" << 0 << 0 << "";
+    // Duplicate makes a new voucher: without "N" it is off, as New is.
+    QTest::newRow("EDUP, open voucher: no new, no duplicate") << "EDUP" << 0 << 0 << "EDP";
+    QTest::newRow("EDUP, cancelled voucher") << "EDUP" << 1 << 0 << "EP";
 }
 
 void TstRegister::buttonsFollowRightsAndRow()
@@ -214,7 +226,7 @@ void TstRegister::buttonsFollowRightsAndRow()
     QCOMPARE(reg.frm.CmdDelete->isEnabled(), enabled.contains('D'));
     QCOMPARE(reg.frm.cmdUpdate->isEnabled(), enabled.contains('U'));
     QCOMPARE(reg.frm.cmdpreview->isEnabled(), enabled.contains('P'));
-    QVERIFY(reg.frm.cmdDuplicate->isEnabled());
+    QCOMPARE(reg.frm.cmdDuplicate->isEnabled(), enabled.contains('N'));
     QVERIFY(reg.frm.CmdClose->isEnabled());
 }
 
@@ -268,6 +280,44 @@ void TstRegister::frozenVoucherCannotBeDeleted()
     QVERIFY(!reg.frm.CmdDelete->isEnabled());
     reg.frm.setRow(reg.rowOf("AFTER"));
     QVERIFY(reg.frm.CmdDelete->isEnabled());
+}
+
+void TstRegister::frozenPostedVoucherKeepsItsPosting_data()
+{
+    QTest::addColumn<int>("daysAfterFreeze");
+    QTest::addColumn<bool>("cancelPosting");
+    QTest::newRow("before the freeze date") << -1 << false;
+    QTest::newRow("on the freeze date") << 0 << false;
+    QTest::newRow("the day after") << 1 << true;
+}
+
+// Withdrawing a posting changes the period the voucher is dated in: a
+// frozen one keeps it.
+void TstRegister::frozenPostedVoucherKeepsItsPosting()
+{
+    QFETCH(int, daysAfterFreeze);
+    QFETCH(bool, cancelPosting);
+    const QDate freeze = kToday.addDays(-5);
+    TestDb t;
+    testsupport::seedCompany(t, kToday);
+    t.exec("UPDATE MiscSettings SET AccountsFreezeDate = ?", {freeze});
+    testsupport::addVoucher(t, 1, 1, "OPEN", kToday);
+    testsupport::addVoucher(t, 1, 2, "POSTED", freeze.addDays(daysAfterFreeze), 1, 1, 0, /*posted*/ 1);
+    Register reg(t);
+    reg.frm.setRow(reg.rowOf("POSTED"));
+    QCOMPARE(reg.frm.cmdUpdate->isEnabled(), cancelPosting);
+    QVERIFY(reg.frm.CmdEdit->isEnabled());
+    if (qEnvironmentVariableIsSet("JOURNAL_SHOTS") && daysAfterFreeze == 0) {
+        QDir().mkpath("/tmp/shots");
+        reg.frm.show();
+        QVERIFY(reg.frm.grab().save("/tmp/shots/register-frozen-posted.png"));
+        reg.frm.hide();
+    }
+    // Without a freeze date nothing is frozen.
+    t.exec("UPDATE MiscSettings SET AccountsFreezeDate = NULL");
+    reg.frm.setRow(reg.rowOf("OPEN"));
+    reg.frm.setRow(reg.rowOf("POSTED"));
+    QVERIFY(reg.frm.cmdUpdate->isEnabled());
 }
 
 void TstRegister::gridDateTextsReadBack_data()
@@ -461,6 +511,175 @@ void TstRegister::tabGoesThroughTheBrowseFrameThenGridThenButtons()
     QVERIFY(QApplication::focusWidget() != reg.frm.CmdEdit);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), reg.frm.CmdEdit);
+}
+
+// Escape is no way out of the register: only Close and the close box are.
+void TstRegister::onlyCloseClosesTheRegister()
+{
+    TestDb t;
+    testsupport::seedCompany(t, kToday);
+    testsupport::addVoucher(t, 1, 1, "JV1", kToday);
+    Register reg(t);
+    reg.frm.show();
+    QApplication::setActiveWindow(&reg.frm);
+    QVERIFY(QTest::qWaitForWindowActive(&reg.frm));
+    const QList<QWidget*> places{reg.frm.GrdMaster, reg.frm.txtsearch, reg.frm.cboSearch, reg.frm.CmdEdit,
+                                 reg.frm.CmdClose};
+    for (QWidget* w : places) {
+        w->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY2(reg.frm.isVisible(), qPrintable(w->objectName()));
+    }
+    QTest::mouseClick(reg.frm.CmdClose, Qt::LeftButton);
+    QVERIFY(!reg.frm.isVisible());
+    QCOMPARE(reg.frm.result(), int(QDialog::Accepted));
+    // The close box.
+    reg.frm.show();
+    QVERIFY(reg.frm.isVisible());
+    QVERIFY(reg.frm.close());
+    QVERIFY(!reg.frm.isVisible());
+}
+
+namespace {
+// Answers every message box with Yes or Ok, keeping its text, and then activates
+// the register again, as a window manager does when a box over a window
+// closes; from the 20th box on it no longer activates it, so that a chain
+// of boxes ends the test instead of hanging it.
+class BoxesThenActivate {
+public:
+    explicit BoxesThenActivate(QWidget* window) : m_window(window)
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
+        m_timer.start();
+    }
+    // Lets the events of an action run out: the boxes it raised and the
+    // activations that follow them.
+    void settle()
+    {
+        for (int i = 0; i < 400; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    // The texts of the boxes shown since the last call.
+    QStringList take()
+    {
+        QStringList out;
+        out.swap(m_texts);
+        return out;
+    }
+    int answered = 0;
+
+private:
+    void poll()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("_answered").toBool())
+            return;
+        box->setProperty("_answered", true);
+        ++answered;
+        m_texts << box->text();
+        QPointer<QWidget> w(m_window);
+        if (auto* yes = box->button(QMessageBox::Yes))
+            yes->click();
+        else if (auto* ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            box->done(QMessageBox::Ok);
+        if (answered >= 20)
+            return;
+        QTimer::singleShot(0, qApp, [w] {
+            if (w && w->isVisible())
+                QApplication::setActiveWindow(w);
+        });
+    }
+    QPointer<QWidget> m_window;
+    QStringList m_texts;
+    QTimer m_timer;
+};
+} // namespace
+
+// The database server goes away while the register is open: each action
+// tells the user once (the box's closing activates the register again,
+// which must not report it anew), and the register still closes. Runs on a
+// server of its own, which it stops.
+void TstRegister::lostConnectionIsReportedOncePerAction()
+{
+    if (!testsupport::usePostgres())
+        QSKIP("runs in the PostgreSQL pass only");
+    if (testsupport::OwnPgServer::binaries().isEmpty())
+        QSKIP("the PostgreSQL server programs are not installed");
+    testsupport::OwnPgServer server;
+    QString why;
+    QVERIFY2(server.start(why), qPrintable(why));
+    TestDb t(true, server.url);
+    testsupport::seedCompany(t, kToday);
+    testsupport::addVoucher(t, 1, 1, "JV1", kToday);
+    testsupport::addVoucher(t, 1, 2, "JV2", kToday, 1, 1, 0, /*posted*/ 1);
+    Register reg(t);
+    reg.frm.show();
+    QApplication::setActiveWindow(&reg.frm);
+    QVERIFY(QTest::qWaitForWindowActive(&reg.frm));
+    QWidget elsewhere;
+    elsewhere.show();
+
+    QVERIFY(server.stop());
+    BoxesThenActivate boxes(&reg.frm);
+    const auto once = [&](const char* action) {
+        boxes.settle();
+        const QStringList texts = boxes.take();
+        QVERIFY2(texts.size() == 1, qPrintable(QStringLiteral("%1: %2 boxes: %3")
+                                                   .arg(action).arg(texts.size()).arg(texts.join(" | "))));
+        QVERIFY2(texts.first().contains("connection to the database was lost"), qPrintable(texts.first()));
+    };
+    // Activation: the buttons are set for the row again.
+    QApplication::setActiveWindow(&elsewhere);
+    QApplication::setActiveWindow(&reg.frm);
+    once("activation");
+    // Buttons. New does not open an entry window that can do nothing.
+    QTest::mouseClick(reg.frm.CmdEdit, Qt::LeftButton);
+    once("Edit");
+    bool entryShown = false;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<frmJournal*>(w) && w->isVisible() && !QApplication::activePopupWidget()) {
+                entryShown = true;
+                w->close();
+            }
+        }
+    });
+    closer.start();
+    QTest::mouseClick(reg.frm.cmdNew, Qt::LeftButton);
+    once("New");
+    QVERIFY(!entryShown);
+    closer.stop();
+    QTest::mouseClick(reg.frm.CmdDelete, Qt::LeftButton);
+    once("Delete");
+    // A search of the year, and a refresh (the search with no text).
+    reg.frm.chkSearchAll->setChecked(true);
+    reg.frm.cboSearch->setCurrentIndex(0);
+    reg.frm.txtsearch->setText("JV");
+    QTest::keyClick(reg.frm.txtsearch, Qt::Key_Return);
+    once("search");
+    reg.frm.txtsearch->clear();
+    QTest::keyClick(reg.frm.txtsearch, Qt::Key_Return);
+    once("refresh");
+    // A command that asks first: the question, then the fault once.
+    QVERIFY(reg.frm.cmdUpdate->isEnabled());
+    QTest::mouseClick(reg.frm.cmdUpdate, Qt::LeftButton);
+    boxes.settle();
+    const QStringList asked = boxes.take();
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked.first(), QString("Do you want to cancel the posting of 'JV2'?"));
+    QVERIFY(asked.last().contains("connection to the database was lost"));
+    QVERIFY(boxes.answered < 20);
+    // The register closes.
+    QTest::mouseClick(reg.frm.CmdClose, Qt::LeftButton);
+    QVERIFY(!reg.frm.isVisible());
+    QCOMPARE(reg.frm.result(), int(QDialog::Accepted));
+    boxes.settle();
+    QCOMPARE(boxes.take(), QStringList());
 }
 
 QTEST_MAIN(TstRegister)

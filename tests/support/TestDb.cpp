@@ -22,16 +22,16 @@ QString pgUrl() { return qEnvironmentVariable("JOURNAL_TEST_PG_URL"); }
 
 bool usePostgres() { return !pgUrl().isEmpty(); }
 
-TestDb::TestDb(bool withSchema)
+TestDb::TestDb(bool withSchema, const QString& pgServer) : m_server(pgServer.isEmpty() ? pgUrl() : pgServer)
 {
     const int n = counter.fetchAndAddRelaxed(1);
     m_conn = QStringLiteral("testdb_%1").arg(n);
     QString error;
-    if (usePostgres()) {
+    if (!m_server.isEmpty()) {
         postgres = true;
         m_pgName = QStringLiteral("jt_%1_%2").arg(QCoreApplication::applicationPid()).arg(n);
         {
-            QSqlDatabase admin = kv7jr208::connection::open(pgUrl(), m_conn + QStringLiteral("_admin"),
+            QSqlDatabase admin = kv7jr208::connection::open(m_server, m_conn + QStringLiteral("_admin"),
                                                             kv7jr208::connection::Mode::Create, error);
             if (!admin.isValid())
                 throw std::runtime_error(error.toStdString());
@@ -42,7 +42,7 @@ TestDb::TestDb(bool withSchema)
             admin.close();
         }
         QSqlDatabase::removeDatabase(m_conn + QStringLiteral("_admin"));
-        QUrl u(pgUrl());
+        QUrl u(m_server);
         u.setPath(QLatin1Char('/') + m_pgName);
         spec = u.toString();
     } else {
@@ -63,7 +63,7 @@ TestDb::~TestDb()
     if (postgres) {
         QString error;
         {
-            QSqlDatabase admin = kv7jr208::connection::open(pgUrl(), m_conn + QStringLiteral("_drop"),
+            QSqlDatabase admin = kv7jr208::connection::open(m_server, m_conn + QStringLiteral("_drop"),
                                                             kv7jr208::connection::Mode::Create, error);
             if (admin.isValid()) {
                 QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS ") + m_pgName

@@ -15,8 +15,10 @@ bool usePostgres();
 
 class TestDb {
 public:
-    // withSchema: create the module's tables and views.
-    explicit TestDb(bool withSchema = true);
+    // withSchema: create the module's tables and views. pgServer: the
+    // address of a PostgreSQL server to make the database on instead of
+    // JOURNAL_TEST_PG_URL's (a test's own server).
+    explicit TestDb(bool withSchema = true, const QString& pgServer = QString());
     ~TestDb();
     TestDb(const TestDb&) = delete;
     TestDb& operator=(const TestDb&) = delete;
@@ -39,6 +41,7 @@ private:
     QTemporaryDir m_dir;
     QString m_conn;
     QString m_pgName;
+    QString m_server;
 };
 
 // A small company for the tests: company 1 (currency 1), departments 1 and
