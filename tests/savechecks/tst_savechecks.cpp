@@ -334,6 +334,14 @@ void TstSaveChecks::pastOpenYearIsAskedThenGoes()
     QVERIFY(later.refusal);
     QCOMPARE(later.refusal->message, QString("Remarks not entered"));
     QCOMPARE(later.financialId.value_or(-1), 2);
+
+    // Nor the checks before it: once a later year has opening balances the
+    // year is closed, Yes or not.
+    t.exec("INSERT INTO aaccountfinyearopening VALUES (3, 1, 101, 10)");
+    const voucher::Verdict closed = voucher::checkSave(t.db, d, yes);
+    QVERIFY(closed.refusal);
+    QCOMPARE(closed.refusal->message, QString("Date entered should not be in closed financial year"));
+    QVERIFY(!closed.financialId);
 }
 
 void TstSaveChecks::draftsThatCannotBeJudgedThrow_data()
