@@ -4,6 +4,7 @@
 #include "core/Money.h"
 #include "core/TextLimits.h"
 #include "core/Sql.h"
+#include "core/voucher/Numbering.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -101,8 +102,7 @@ void insertLines(const QSqlDatabase& db, const Voucher& v, qint64 voucherId)
 Saved insertNew(const QSqlDatabase& db, const Voucher& v)
 {
     Saved out;
-    const QString prefix = journalPrefix(db, v.companyId, v.financialId, v.departmentId);
-    out.number = nextJournalNo(db, v.companyId, prefix);
+    out.number = numbering::nextNumber(db, v.companyId, v.financialId, v.departmentId);
     out.id = sql::toInt(sql::scalar(db, QStringLiteral(
         "SELECT COALESCE(max(JournalTransID), 0) + 1 FROM JournalTransHeader WHERE CompanyID = ?"),
         {v.companyId}).value_or(QVariant(1)));
@@ -205,101 +205,6 @@ Saved save(const QSqlDatabase& db, const Voucher& given, const std::function<voi
         beforeCommit(out);
     tx.commit();
     return out;
-}
-
-QString journalPrefix(const QSqlDatabase& db, int companyId, int financialId, int departmentId)
-{
-    const auto p = sql::scalar(db, QStringLiteral(
-        "SELECT Prefix FROM aPrefix WHERE CompanyID = ? AND InterfaceID = ? AND FinancialId = ? "
-        "AND shopid IS NULL AND godownid IS NULL AND COALESCE(departmentid, 0) = ?"),
-        {companyId, kJournalInterface, financialId, departmentId});
-    if (!p)
-        return QString();
-    if (p->isNull())
-        refuse(err::InvalidUse, QStringLiteral("The journal number prefix of financial year %1, department %2 "
-                                               "is empty (null). Correct the prefix setting and save again.")
-                                    .arg(financialId)
-                                    .arg(departmentId));
-    return p->toString();
-}
-
-std::optional<qint64> numericTail(const QString& number, const QString& prefix)
-{
-    if (number.size() <= prefix.size() || !number.startsWith(prefix))
-        return std::nullopt;
-    const QStringView tail = QStringView(number).mid(prefix.size());
-    for (QChar c : tail) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    }
-    qsizetype first = 0;
-    while (first < tail.size() - 1 && tail[first] == QLatin1Char('0'))
-        ++first;
-    const QStringView digits = tail.mid(first);
-    bool ok = false;
-    const qint64 value = digits.toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
-QString nextJournalNo(const QSqlDatabase& db, int companyId, const QString& prefix)
-{
-    const bool pg = sql::isPostgres(db);
-    const int n = int(prefix.size());
-    // Comparisons in byte order on both backends, so that every number of
-    // one length that starts with the prefix and has a digit tail lies
-    // between prefix+"00..0" and prefix+"99..9", and the index is read in
-    // that order.
-    const QString c = pg ? QStringLiteral(" COLLATE \"C\"") : QString();
-    const QString digitsOnly = pg ? QStringLiteral("substr(JournalNo, ?) ~ '^[0-9]+$'")
-                                  : QStringLiteral("substr(JournalNo, ?) NOT GLOB '*[^0-9]*'");
-    const QString longest = QStringLiteral(
-        "SELECT length(JournalNo) FROM JournalTransHeader WHERE CompanyID = ? AND length(JournalNo) > ? "
-        "AND length(JournalNo) < ? ORDER BY length(JournalNo) DESC LIMIT 1");
-    const QString greatest = QStringLiteral(
-        "SELECT JournalNo FROM JournalTransHeader WHERE CompanyID = ? AND length(JournalNo) = ? "
-        "AND JournalNo") + c + QStringLiteral(" >= ? AND JournalNo") + c + QStringLiteral(" <= ? AND ")
-        + digitsOnly + QStringLiteral(" ORDER BY JournalNo") + c + QStringLiteral(" DESC LIMIT 1");
-
-    // From the longest numbers down: among tails of one length the greatest
-    // text is the greatest number. A tail without a leading zero beats every
-    // shorter tail, so the search stops at the first such tail; tails with
-    // leading zeros ("007") make it look at the shorter lengths as well.
-    // Tails of 19 digits and more are sought only up to the largest 64-bit
-    // value written in as many digits (leading zeros before it): whatever
-    // lies above is too large to be a number of the series and is passed
-    // over inside the same index range, without reading it.
-    static const QString kLargestTail = QString::number(std::numeric_limits<qint64>::max());
-    std::optional<qint64> best;
-    qint64 below = std::numeric_limits<qint32>::max();
-    for (;;) {
-        const auto len = sql::scalar(db, longest, {companyId, n, below});
-        if (!len)
-            break;
-        const qint64 length = sql::toInt(*len);
-        const int k = int(length) - n;
-        const QString highestTail = k < kLargestTail.size()
-                                        ? QString(k, QLatin1Char('9'))
-                                        : QString(k - kLargestTail.size(), QLatin1Char('0')) + kLargestTail;
-        const auto found = sql::scalar(db, greatest,
-                                       {companyId, length, prefix + QString(k, QLatin1Char('0')),
-                                        prefix + highestTail, n + 1});
-        if (found) {
-            const QString number = found->toString();
-            if (const auto tail = numericTail(number, prefix)) {
-                if (!best || *tail > *best)
-                    best = tail;
-                if (number.at(n) != QLatin1Char('0'))
-                    break;
-            }
-        }
-        below = length;
-    }
-    const qint64 highest = best.value_or(0);
-    if (highest == std::numeric_limits<qint64>::max())
-        refuse(err::Overflow, QStringLiteral("The journal numbers of prefix \"%1\" cannot go higher.").arg(prefix));
-    return prefix + QString::number(highest + 1);
 }
 
 qint64 leadingNumber(const QString& text)

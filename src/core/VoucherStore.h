@@ -85,30 +85,6 @@ std::optional<TextRefusal> textRefusal(const Voucher& v);
 Saved save(const QSqlDatabase& db, const Voucher& v,
            const std::function<void(const Saved&)>& beforeCommit = {});
 
-// The journal number prefix of a company, financial year and department
-// (department 0 stands for a prefix row without department); empty text
-// when there is no prefix row. A prefix row holding null is refused with
-// JournalError, so that no voucher is numbered from a broken setting.
-QString journalPrefix(const QSqlDatabase& db, int companyId, int financialId, int departmentId);
-
-// The next number of the prefix's series: the prefix followed by the
-// numeric maximum of the tails plus one (1 when there is none). Only numbers
-// longer than the prefix whose tail is all digits count; the series spans
-// every year and department of the company that uses the same prefix.
-// Seeks the maximum through the numbering index, one length at a time,
-// rather than reading every number of the company. Tails are 64-bit: a
-// tail too large for that (another program's number, a typing slip) is no
-// number of the series, as a tail with a letter is not, and the series
-// goes on past it. Only a series whose greatest tail is the largest 64-bit
-// value cannot go on; that is refused with JournalError. Call it inside
-// the save's transaction so that the number stays free until the commit.
-QString nextJournalNo(const QSqlDatabase& db, int companyId, const QString& prefix);
-
-// The decimal value of number's tail after prefix, when number is longer
-// than the prefix, starts with it, the rest is digits only (0-9) and its
-// value fits 64 bits; nullopt otherwise.
-std::optional<qint64> numericTail(const QString& number, const QString& prefix);
-
 // The numeric value at the start of a text after blanks ("12abc" -> 12,
 // "" -> 0): the payroll link number of a line as the lines list holds it.
 qint64 leadingNumber(const QString& text);

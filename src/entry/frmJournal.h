@@ -45,6 +45,9 @@ public:
     int exec() override;
 
     QSqlDatabase adocon;
+    // The id of the voucher opened for editing, set by the opener (the
+    // register's Edit); the save of an edited voucher rewrites it.
+    qint64 editedVoucherId = 0;
     // Set by the line editor when a line it commits changes the voucher.
     bool blnDetails = false;
     // Currency symbol of the chosen department.

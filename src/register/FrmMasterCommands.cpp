@@ -226,6 +226,7 @@ void FrmMaster::CmdEdit_Click()
 
         frmJournal entry(this);
         entry.adocon = adocon;
+        entry.editedVoucherId = v;
         if (!loadEntry(entry, adocon))
             return;
         entry.cmdOK->setEnabled(!stored.cancelled);

@@ -1,7 +1,8 @@
-// Saving a voucher: the numbering, the store's writing of new and rewritten
-// vouchers and its rollback, the entry window's save checks and what a
-// successful save does to the window and the register, several processes
-// saving at once, and processes killed in the middle of a save.
+// Saving a voucher: the window's numbering, the store's writing of new and
+// rewritten vouchers and its rollback, the entry window's save checks as
+// the window shows them and what a successful save does to the window and
+// the register, several processes saving at once, and processes killed in
+// the middle of a save.
 //
 // The test program doubles as the saving process of the concurrency and
 // crash tests: run with --save-child it saves vouchers into a database and
@@ -209,12 +210,7 @@ private slots:
     void init() { login(); }
     void cleanup();
 
-    // numbering
-    void numberFollowsTheNumericMaximumOfThePrefixSeries_data();
-    void numberFollowsTheNumericMaximumOfThePrefixSeries();
-    void prefixIsChosenByCompanyYearAndDepartment_data();
-    void prefixIsChosenByCompanyYearAndDepartment();
-    void nullPrefixRefusesTheSave();
+    // numbering (the rule itself is tested in tests/savechecks)
     void windowNumbersByItsChosenDepartment();
 
     // the store
@@ -236,6 +232,7 @@ private slots:
     void savedVoucherShowsInTheRegisterAndTheWindowCloses_data();
     void savedVoucherShowsInTheRegisterAndTheWindowCloses();
     void editedVoucherIsRewrittenInPlace();
+    void editSavesTheVoucherTheRegisterOpened();
     void ratesOfTheVouchersDepartmentAreStored_data();
     void ratesOfTheVouchersDepartmentAreStored();
     void confirmationFollowsSettingOrBox_data();
@@ -259,114 +256,6 @@ void TstSave::cleanup()
 }
 
 // ---------------------------------------------------------------- numbering
-
-void TstSave::numberFollowsTheNumericMaximumOfThePrefixSeries_data()
-{
-    QTest::addColumn<QStringList>("existing");
-    QTest::addColumn<QString>("prefix");
-    QTest::addColumn<QString>("next");
-    QTest::newRow("first of a series") << QStringList{} << "JV/" << "JV/1";
-    QTest::newRow("first plain number") << QStringList{} << "" << "1";
-    QTest::newRow("numeric, not text order") << QStringList{"JV/1", "JV/2", "JV/10"} << "JV/" << "JV/11";
-    QTest::newRow("non-numeric tail ignored") << QStringList{"JV/3", "JV/2A", "JV/99Z"} << "JV/" << "JV/4";
-    QTest::newRow("greater text, not a number") << QStringList{"JV/19", "JV/2A"} << "JV/" << "JV/20";
-    QTest::newRow("prefix alone ignored") << QStringList{"JV/", "JV/5"} << "JV/" << "JV/6";
-    QTest::newRow("other series skipped") << QStringList{"JV/7", "JV/X/500", "JVA/900", "9"} << "JV/" << "JV/8";
-    QTest::newRow("plain numbers skip prefixed") << QStringList{"JV/500", "7", "12", "3B"} << "" << "13";
-    QTest::newRow("past 16 bits") << QStringList{"JV/32766", "JV/32767"} << "JV/" << "JV/32768";
-    QTest::newRow("past 32 bits") << QStringList{"JV/4294967296"} << "JV/" << "JV/4294967297";
-    QTest::newRow("leading zeros count by value") << QStringList{"JV/0099", "JV/12"} << "JV/" << "JV/100";
-    QTest::newRow("leading zeros below a longer number") << QStringList{"JV/007", "JV/1000"} << "JV/" << "JV/1001";
-    QTest::newRow("non-ASCII prefix") << QStringList{"ÄÖ-9", "ÄÖ-10", "ÄÖ-9Z"} << "ÄÖ-" << "ÄÖ-11";
-    QTest::newRow("other company not counted") << QStringList{"JV/1", "@2:JV/50"} << "JV/" << "JV/2";
-    // A tail too large for 64 bits is no number of the series: the series
-    // goes on below it.
-    QTest::newRow("tail past 64 bits passed over") << QStringList{"JV/5", "JV/123456789012345678901"} << "JV/"
-                                                   << "JV/6";
-    QTest::newRow("only tails past 64 bits") << QStringList{"JV/123456789012345678901"} << "JV/" << "JV/1";
-    QTest::newRow("19 digits just past 64 bits") << QStringList{"JV/8", "JV/9223372036854775808"} << "JV/"
-                                                 << "JV/9";
-    QTest::newRow("largest 64-bit tail below larger ones")
-        << QStringList{"JV/9223372036854775806", "JV/9999999999999999999", "JV/10000000000000000000"} << "JV/"
-        << "JV/9223372036854775807";
-    QTest::newRow("long tails of leading zeros by value")
-        << QStringList{"JV/3", "JV/0000000000000000000000012", "JV/00000000000000000000099999999999999999999"}
-        << "JV/" << "JV/13";
-    QTest::newRow("plain numbers past 64 bits") << QStringList{"4", "123456789012345678901"} << "" << "5";
-    // The one series that cannot go on: its greatest tail is the largest
-    // 64-bit value (empty: the numbering refuses).
-    QTest::newRow("largest 64-bit tail refused") << QStringList{"JV/9223372036854775807"} << "JV/" << "";
-}
-
-void TstSave::numberFollowsTheNumericMaximumOfThePrefixSeries()
-{
-    QFETCH(QStringList, existing);
-    QFETCH(QString, prefix);
-    QFETCH(QString, next);
-    TestDb t;
-    int id = 0;
-    for (QString n : existing) {
-        int company = 1;
-        if (n.startsWith('@')) {  // "@2:number": a number of company 2
-            company = n.mid(1, 1).toInt();
-            n = n.mid(3);
-        }
-        testsupport::addVoucher(t, company, ++id, n, kToday);
-    }
-    if (next.isEmpty()) {
-        QVERIFY_THROWS_EXCEPTION(JournalError, store::nextJournalNo(t.db, 1, prefix));
-        return;
-    }
-    QCOMPARE(store::nextJournalNo(t.db, 1, prefix), next);
-    // A save with that prefix goes through and takes the number.
-    t.exec("INSERT INTO aPrefix (CompanyID, InterfaceID, FinancialId, departmentid, Prefix) VALUES (1, 5004, 1, 1, ?)",
-           {prefix});
-    QCOMPARE(store::save(t.db, twoLineVoucher()).number, next);
-}
-
-void TstSave::prefixIsChosenByCompanyYearAndDepartment_data()
-{
-    QTest::addColumn<int>("year");
-    QTest::addColumn<int>("department");
-    QTest::addColumn<QString>("number");
-    QTest::newRow("year and department") << 1 << 1 << "HO/26/4";
-    QTest::newRow("row without department is department 0") << 1 << 0 << "GEN/1";
-    QTest::newRow("shop rows are not journal prefixes") << 1 << 2 << "1";
-    QTest::newRow("another year, its own prefix") << 2 << 1 << "HO/25/1";
-    QTest::newRow("years sharing a prefix share the series") << 3 << 1 << "HO/26/4";
-}
-
-void TstSave::prefixIsChosenByCompanyYearAndDepartment()
-{
-    QFETCH(int, year);
-    QFETCH(int, department);
-    QFETCH(QString, number);
-    TestDb t;
-    t.exec("INSERT INTO aPrefix (CompanyID, InterfaceID, FinancialId, shopid, godownid, departmentid, Prefix) VALUES "
-           "(1, 5004, 1, NULL, NULL, 1, 'HO/26/'), (1, 5004, 1, NULL, NULL, NULL, 'GEN/'), "
-           "(1, 5004, 1, 7, NULL, 2, 'SHOP/'), (1, 5004, 2, NULL, NULL, 1, 'HO/25/'), "
-           "(1, 5004, 3, NULL, NULL, 1, 'HO/26/'), (1, 9999, 1, NULL, NULL, 2, 'PAY/'), "
-           "(2, 5004, 1, NULL, NULL, 2, 'OTHER/')");
-    testsupport::addVoucher(t, 1, 1, "HO/26/3", kToday);
-    testsupport::addVoucher(t, 1, 2, "HO/25X", kToday);
-    store::Voucher v = twoLineVoucher();
-    v.financialId = year;
-    v.departmentId = department;
-    const store::Saved saved = store::save(t.db, v);
-    QCOMPARE(saved.number, number);
-    QCOMPARE(value(t, "SELECT JournalNo FROM JournalTransHeader WHERE CompanyID = 1 AND JournalTransID = ?",
-                   {saved.id}).toString(),
-             number);
-}
-
-void TstSave::nullPrefixRefusesTheSave()
-{
-    TestDb t;
-    t.exec("INSERT INTO aPrefix (CompanyID, InterfaceID, FinancialId, departmentid, Prefix) "
-           "VALUES (1, 5004, 1, 1, NULL)");
-    QVERIFY_THROWS_EXCEPTION(JournalError, store::save(t.db, twoLineVoucher()));
-    QCOMPARE(count(t, "SELECT count(*) FROM JournalTransHeader"), 0);
-}
 
 void TstSave::windowNumbersByItsChosenDepartment()
 {
@@ -644,6 +533,9 @@ void openVoucher5(Window& w, int posted = 0)
     const int r = w.rowOfId(5);
     QVERIFY(r > 0);
     w.reg.setRow(r);
+    // As the register's Edit does: the entry window is told which voucher
+    // it edits.
+    w.frm.editedVoucherId = 5;
     w.open();
     w.frm.txtJournalNo->setText("JV/5");
     w.frm.dtpJournalDate->setDate(kToday);
@@ -900,6 +792,39 @@ void TstSave::editedVoucherIsRewrittenInPlace()
     QCOMPARE(w.reg.Rows(), rows);
     QCOMPARE(w.reg.Row(), r);
     QCOMPARE(w.reg.TextMatrix(r, 1), QString("JV/5"));
+}
+
+// The register's Edit tells the entry window which voucher it edits; the
+// save rewrites that voucher, wherever the register's current row is by
+// then.
+void TstSave::editSavesTheVoucherTheRegisterOpened()
+{
+    Window w("E");
+    for (int id : {5, 6}) {
+        testsupport::addVoucher(w.t, 1, id, QString("JV/%1").arg(id), kToday);
+        w.t.exec("INSERT INTO JournalTransDetails (CompanyID, JournalTransID, JournalTransDetailID, AccountID, "
+                 "JournalTransCredit, Amount, Remarks) VALUES (1, ?, 1, 101, 0, 400, 'a'), (1, ?, 2, 103, 1, 400, 'b')",
+                 {id, id});
+    }
+    w.reg.load();
+    w.reg.setRow(w.rowOfId(5));
+    qint64 handed = 0;
+    testsupport::onNextModal([&](QWidget* m) {
+        auto* entry = qobject_cast<frmJournal*>(m);
+        if (!entry)
+            return;
+        handed = entry->editedVoucherId;
+        w.reg.setRow(w.rowOfId(6));
+        entry->txtRemarks->setText("Edited five");
+        QTest::mouseClick(entry->cmdOK, Qt::LeftButton);
+    });
+    w.reg.CmdEdit_Click();
+    QCOMPARE(handed, 5);
+    QCOMPARE(value(w.t, "SELECT Remarks FROM JournalTransHeader WHERE JournalTransID = 5").toString(),
+             QString("Edited five"));
+    QCOMPARE(value(w.t, "SELECT Remarks FROM JournalTransHeader WHERE JournalTransID = 6").toString(),
+             QString("test"));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
 void TstSave::ratesOfTheVouchersDepartmentAreStored_data()
