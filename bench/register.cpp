@@ -13,7 +13,7 @@
 #include "core/Schema.h"
 #include "core/Sql.h"
 #include "register/FrmMaster.h"
-#include "register/RegisterQuery.h"
+#include "core/register/RegisterQuery.h"
 
 #include <QApplication>
 #include <QFileInfo>

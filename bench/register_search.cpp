@@ -14,7 +14,7 @@
 #include "core/Demo.h"
 #include "core/Sql.h"
 #include "register/FrmMaster.h"
-#include "register/RegisterQuery.h"
+#include "core/register/RegisterQuery.h"
 
 #include <QApplication>
 #include <QCheckBox>

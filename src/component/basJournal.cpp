@@ -100,27 +100,6 @@ bool IsFrozen(const QDate& d)
     return f.toDate() >= d;
 }
 
-QDate GridTextDate(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return QDate();
-    const QLocale locale;
-    const QString format = locale.dateFormat(QLocale::ShortFormat);
-    QDate d = locale.toDate(t, format);
-    if (d.isValid() && !format.contains(QLatin1String("yyyy"))) {
-        const int anchor = GDtProcessDate.isValid() ? GDtProcessDate.date().year() : QDate::currentDate().year();
-        const int first = anchor - 50;
-        int year = first - first % 100 + d.year() % 100;
-        if (year < first)
-            year += 100;
-        d = QDate(year, d.month(), d.day());
-    }
-    if (!d.isValid())
-        d = QDate::fromString(t, Qt::ISODate);
-    return d;
-}
-
 void LoadUserDepartments()
 {
     clsCoreDb objDb;

@@ -81,14 +81,6 @@ QVariant FreezeDate();
 // True when d falls on or before the accounts freeze date.
 bool IsFrozen(const QDate& d);
 
-// The date a register cell shows in the locale's short form, read back as a
-// date; an invalid date when the text is not one. Where the short form
-// writes the year with two digits, the century is the one that puts the
-// year within 50 years of the processing date (a plain read would put
-// every such date in the 1900s). The 29 February of a year ending in 00
-// that the 1900s lack (2000) does not read back in such locales.
-QDate GridTextDate(const QString& text);
-
 // Fills GStrUserDepartments with " IN (ids)" for the user's group.
 void LoadUserDepartments();
 

@@ -66,6 +66,11 @@ QHash<QString, QString> clsAuditTrail::snapshot(QWidget* window)
     return values;
 }
 
+audit::Who clsAuditTrail::who() const
+{
+    return {m_company, m_user, m_department, m_interface};
+}
+
 void clsAuditTrail::SaveInToTag(QWidget* window)
 {
     if (!window)
@@ -98,12 +103,7 @@ void clsAuditTrail::SaveUserAuditingInfo(int voucherId, const QString& voucherNo
 {
     Q_UNUSED(flag);
     Q_UNUSED(window);
-    // Each record carries the moment it was written.
-    const QDateTime when = QDateTime::currentDateTime();
-    sql::exec(db(), QStringLiteral(
-        "INSERT INTO auseraudit (audittime, companyid, userid, departmentid, interfaceid, voucherid, "
-        "voucherno, action) VALUES (?,?,?,?,?,?,?,?)"),
-        {when, m_company, m_user, m_department, m_interface, voucherId, voucherNo, action});
+    audit::write(db(), who(), voucherId, voucherNo, action);
 }
 
 } // namespace kv7jr208

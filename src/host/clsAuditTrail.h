@@ -2,6 +2,8 @@
 // voucher; and a snapshot of a window's inputs to tell whether it changed.
 #pragma once
 
+#include "core/AuditRecord.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QSqlDatabase>
@@ -27,15 +29,18 @@ public:
     // True when an input control's value differs from the last snapshot.
     bool DataChanged(QWidget* window) const;
 
-    // Writes one audit record: voucher id and number, action "N", "E", "D",
-    // "C" ... Throws JournalError when the record cannot be written, so that
-    // a save that cannot be audited is rolled back with it.
+    // Writes one audit record (audit::write) on the trail's connection:
+    // voucher id and number, action "N", "E", "D", "C" ... Throws
+    // JournalError when the record cannot be written, so that a save that
+    // cannot be audited is rolled back with it.
     void SaveUserAuditingInfo(int voucherId, const QString& voucherNo, bool flag,
                               const QString& action, QWidget* window = nullptr);
 
     // The values a snapshot holds for a window.
     static QHash<QString, QString> snapshot(QWidget* window);
 
+    // The login values the records carry (for a write made by the core).
+    audit::Who who() const;
     int companyId() const { return m_company; }
     int userId() const { return m_user; }
 

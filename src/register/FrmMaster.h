@@ -6,7 +6,7 @@
 #include "host/clsCoreDb.h"
 #include "host/clsCoreGen.h"
 #include "register/GridModel.h"
-#include "register/RegisterQuery.h"
+#include "core/register/RegisterQuery.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -104,14 +104,8 @@ public:
     void optAscend_Click();
     void optDescend_Click();
 
-    // True when an uncancelled journal was raised against the selected
-    // voucher; the refusal of an edit (1) or a delete (2) is then shown.
-    bool fnCheckEditDelete(int bytEditDeleteFlag);
     // The id of the current row's voucher; 0 on the empty row.
     qint64 selectedVoucherId() const;
-    // Fills the entry window's lines with a stored voucher's lines,
-    // numbered 1 to n in their stored order (Edit and Duplicate).
-    void loadVoucherLines(frmJournal& entry, qint64 voucherId);
 
     // The report engine's objects of the last preview: kept so that the
     // preview window stays open; the next preview replaces them.

@@ -1,5 +1,7 @@
-// The register's list query: the company's vouchers of a financial year (and
-// department) dated on or after the start of the date window, oldest id first.
+// The register's queries: the list of the company's vouchers of a financial year
+// (and department) dated on or after the start of the date window, oldest id
+// first; the re-read of one row; and the database search, whose columns are
+// fixed fragments chosen by header and whose typed text is a bound value.
 #pragma once
 
 #include <QDate>
@@ -16,6 +18,14 @@ struct BoundQuery {
 
 // departmentId 0 lists every department of the company.
 BoundQuery registerListQuery(int companyId, int financialId, int departmentId, const QDate& fromDate);
+
+// The date a register cell shows in the locale's short form, read back as a
+// date; an invalid date when the text is not one. Where the short form
+// writes the year with two digits, the century is the one that puts the
+// year within 50 years of the processing date (a plain read would put
+// every such date in the 1900s). The 29 February of a year ending in 00
+// that the 1900s lack (2000) does not read back in such locales.
+QDate GridTextDate(const QString& text);
 
 // First day of the register's window: previousDays before the process date.
 QDate registerWindowStart(const QDate& processDate, int previousDays);

@@ -1,6 +1,8 @@
-#include "register/RegisterQuery.h"
+#include "core/register/RegisterQuery.h"
 
-#include "component/basJournal.h"
+#include "core/Session.h"
+
+#include <QLocale>
 
 namespace kv7jr208 {
 
@@ -25,6 +27,27 @@ BoundQuery registerListQuery(int companyId, int financialId, int departmentId, c
                             "ORDER BY h.JournalTransID");
     q.binds << companyId << financialId << fromDate;
     return q;
+}
+
+QDate GridTextDate(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QDate();
+    const QLocale locale;
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    QDate d = locale.toDate(t, format);
+    if (d.isValid() && !format.contains(QLatin1String("yyyy"))) {
+        const int anchor = GDtProcessDate.isValid() ? GDtProcessDate.date().year() : QDate::currentDate().year();
+        const int first = anchor - 50;
+        int year = first - first % 100 + d.year() % 100;
+        if (year < first)
+            year += 100;
+        d = QDate(year, d.month(), d.day());
+    }
+    if (!d.isValid())
+        d = QDate::fromString(t, Qt::ISODate);
+    return d;
 }
 
 QDate registerWindowStart(const QDate& processDate, int previousDays)
