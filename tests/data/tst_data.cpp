@@ -5,6 +5,7 @@
 
 #include "core/Money.h"
 #include "core/Connection.h"
+#include "core/Demo.h"
 #include "core/Schema.h"
 #include "core/Sql.h"
 #include "core/VoucherStore.h"
@@ -214,6 +215,7 @@ void TstData::refusedStatementKeepsTheNativeCode_data()
     QTest::addColumn<QString>("source");
     QTest::newRow("bound statement") << "sql" << "kv7jr208.Database";
     QTest::newRow("voucher save, its lines") << "store" << "kv7jr208.Database";
+    QTest::newRow("bulk demo vouchers") << "demo" << "kv7jr208.Demo";
 }
 
 void TstData::refusedStatementKeepsTheNativeCode()
@@ -227,7 +229,7 @@ void TstData::refusedStatementKeepsTheNativeCode()
     const QString line = "INSERT INTO JournalTransDetails (CompanyID, JournalTransID, JournalTransDetailID, "
                          "AccountID, JournalTransCredit, Amount) VALUES (?,?,?,?,?,?)";
     t.exec(line, {1, 1, 1, 101, 0, "10.00"});
-    // The save numbers a new voucher's lines from 1: a
+    // The save and the bulk writer number a new voucher's lines from 1: a
     // line put in ahead of them as its header is written takes line 1.
     if (path != "sql") {
         if (t.postgres) {
@@ -245,7 +247,7 @@ void TstData::refusedStatementKeepsTheNativeCode()
     try {
         if (path == "sql") {
             sql::exec(t.db, line, {1, 1, 1, 102, 1, "10.00"});
-        } else {
+        } else if (path == "store") {
             store::Voucher v;
             v.companyId = 1;
             v.financialId = 1;
@@ -254,6 +256,8 @@ void TstData::refusedStatementKeepsTheNativeCode()
             v.remarks = "refused";
             v.lines = {{101, false, 1000, "debit", 0}, {103, true, 1000, "credit", 0}};
             store::save(t.db, v);
+        } else {
+            demo::addVouchers(t.db, 3);
         }
         QFAIL("a line with a key already taken was written");
     } catch (const JournalError& e) {
