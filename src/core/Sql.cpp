@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDriver>
-#include <QSqlError>
 #include <QSqlRecord>
 
 namespace kv7jr208::sql {
@@ -46,7 +45,15 @@ const char* const kLostProperty = "kv7jr208ConnectionLost";
                        QStringLiteral("The database connection is not open."));
 }
 
-[[noreturn]] void fail(const QSqlDatabase& db, const QSqlError& e, const QString& sql)
+} // namespace
+
+bool connectionLost(const QSqlDatabase& db)
+{
+    const QSqlDriver* d = db.driver();
+    return !db.isOpen() && d && d->property(kLostProperty).toBool();
+}
+
+void fail(const QSqlDatabase& db, const QSqlError& e, const QString& source, const QString& fallback)
 {
     // The connection was open when the statement began: a driver that
     // closes it under the statement has lost its server.
@@ -59,21 +66,13 @@ const char* const kLostProperty = "kv7jr208ConnectionLost";
     if (what.isEmpty())
         what = e.driverText().trimmed();
     if (what.isEmpty())
-        what = QStringLiteral("The statement failed.");
+        what = fallback;
     qint64 number = err::Database;
     bool ok = false;
     const qint64 native = e.nativeErrorCode().toLongLong(&ok);
     if (ok && native != 0)
         number = native;
-    Q_UNUSED(sql);
-    throw JournalError(number, QStringLiteral("kv7jr208.Database"), what);
-}
-} // namespace
-
-bool connectionLost(const QSqlDatabase& db)
-{
-    const QSqlDriver* d = db.driver();
-    return !db.isOpen() && d && d->property(kLostProperty).toBool();
+    throw JournalError(number, source, what);
 }
 
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& binds)
@@ -88,15 +87,15 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& bi
     // transaction control or schema statements.
     if (binds.isEmpty()) {
         if (!q.exec(sql))
-            fail(db, q.lastError(), sql);
+            fail(db, q.lastError());
         return q;
     }
     if (!q.prepare(sql))
-        fail(db, q.lastError(), sql);
+        fail(db, q.lastError());
     for (const QVariant& v : binds)
         q.addBindValue(v);
     if (!q.exec())
-        fail(db, q.lastError(), sql);
+        fail(db, q.lastError());
     return q;
 }
 

@@ -1,12 +1,14 @@
 // Statement helpers over QSqlDatabase. Every value reaches SQL as a bound
 // parameter; the SQL text holds only fixed fragments written in our code.
-// A failing statement throws JournalError (err::Database) with the
-// driver's message, so the caller's trap reports it.
+// A failing statement throws JournalError with the driver's message and
+// native error code (fail() below, the one place that converts a
+// QSqlError), so the caller's trap reports it.
 #pragma once
 
 #include "core/JournalError.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <optional>
@@ -26,6 +28,17 @@ void refuseNul(const QVariantList& binds);
 // server went away): it stays closed, and every statement on it fails at
 // once with the message that says so.
 bool connectionLost(const QSqlDatabase& db);
+
+// Throws the module's error for a statement the database refused; every
+// statement error is converted here. The text is the database's own
+// message, else the driver's, else `fallback`; the number is the native
+// error code (SQLite's extended result code, PostgreSQL's SQLSTATE such as
+// 23505 when it is all digits), err::Database when there is none; the
+// source names what ran the statement. A connection that closed under the
+// statement has lost its server: it is marked lost and reported as such.
+[[noreturn]] void fail(const QSqlDatabase& db, const QSqlError& error,
+                       const QString& source = QStringLiteral("kv7jr208.Database"),
+                       const QString& fallback = QStringLiteral("The statement failed."));
 
 // Prepares and runs sql with binds; returns the active query (forward-only,
 // numbers at high precision so amounts arrive as exact decimal text).

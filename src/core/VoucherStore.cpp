@@ -7,7 +7,6 @@
 #include "core/voucher/Numbering.h"
 
 #include <QDateTime>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <limits>
 
@@ -45,15 +44,12 @@ QVariant id32(qint64 v, const QString& what)
     return QVariant(qint32(v));
 }
 
+// The lines' statement runs outside sql::run (one prepared statement for
+// many rows), so its errors are converted by the same function.
 [[noreturn]] void statementFailed(const QSqlDatabase& db, const QSqlQuery& q)
 {
-    const QSqlError e = q.lastError();
-    QString what = e.databaseText().trimmed();
-    if (what.isEmpty())
-        what = e.driverText().trimmed();
-    if (!db.isOpen() || what.isEmpty())
-        what = QStringLiteral("The voucher's lines could not be written.");
-    throw JournalError(err::Database, QStringLiteral("kv7jr208.Database"), what);
+    sql::fail(db, q.lastError(), QStringLiteral("kv7jr208.Database"),
+              QStringLiteral("The voucher's lines could not be written."));
 }
 
 void checkLines(const Voucher& v)

@@ -1,11 +1,14 @@
 // The data layer: opening databases (and refusing what is not one), the
-// schema's keys, exact amounts, bound statements and write transactions.
+// schema's keys, exact amounts, bound statements, write transactions and
+// the errors of statements the database refuses.
 #include "TestDb.h"
 
 #include "core/Money.h"
 #include "core/Connection.h"
+#include "core/Demo.h"
 #include "core/Schema.h"
 #include "core/Sql.h"
+#include "core/VoucherStore.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -28,6 +31,8 @@ private slots:
     void hostileTextIsStoredAsTyped();
     void nulIsRefusedWithAClearMessage();
     void writeTransactionRollsBackUnlessCommitted();
+    void refusedStatementKeepsTheNativeCode_data();
+    void refusedStatementKeepsTheNativeCode();
     void catalogueRowsWithoutAnOrderKeepTheOrderTheyWereAddedIn();
     void moneyParsing_data();
     void moneyParsing();
@@ -197,6 +202,74 @@ void TstData::writeTransactionRollsBackUnlessCommitted()
     // after the first has finished.
     sql::WriteTransaction again(t.db, 1);
     again.commit();
+}
+
+// Every path that runs statements reports a refused one the same way: the
+// database's own text, and its native code as the error number (SQLite's
+// extended result code, PostgreSQL's SQLSTATE), so that the fault log tells
+// a duplicate key from any other failure. Each path here writes a line
+// whose key is already taken, and leaves nothing of its own behind.
+void TstData::refusedStatementKeepsTheNativeCode_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("source");
+    QTest::newRow("bound statement") << "sql" << "kv7jr208.Database";
+    QTest::newRow("voucher save, its lines") << "store" << "kv7jr208.Database";
+    QTest::newRow("bulk demo vouchers") << "demo" << "kv7jr208.Demo";
+}
+
+void TstData::refusedStatementKeepsTheNativeCode()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, source);
+    TestDb t;
+    const QDate today = QDate::currentDate();
+    testsupport::seedCompany(t, today);
+    testsupport::addVoucher(t, 1, 1, "JV1", today);
+    const QString line = "INSERT INTO JournalTransDetails (CompanyID, JournalTransID, JournalTransDetailID, "
+                         "AccountID, JournalTransCredit, Amount) VALUES (?,?,?,?,?,?)";
+    t.exec(line, {1, 1, 1, 101, 0, "10.00"});
+    // The save and the bulk writer number a new voucher's lines from 1: a
+    // line put in ahead of them as its header is written takes line 1.
+    if (path != "sql") {
+        if (t.postgres) {
+            t.exec("CREATE FUNCTION line_ahead() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                   "INSERT INTO JournalTransDetails (CompanyID, JournalTransID, JournalTransDetailID, AccountID, "
+                   "Amount) VALUES (NEW.CompanyID, NEW.JournalTransID, 1, 102, 0); RETURN NEW; END $$");
+            t.exec("CREATE TRIGGER line_ahead AFTER INSERT ON JournalTransHeader FOR EACH ROW "
+                   "EXECUTE FUNCTION line_ahead()");
+        } else {
+            t.exec("CREATE TRIGGER line_ahead AFTER INSERT ON JournalTransHeader BEGIN "
+                   "INSERT INTO JournalTransDetails (CompanyID, JournalTransID, JournalTransDetailID, AccountID, "
+                   "Amount) VALUES (NEW.CompanyID, NEW.JournalTransID, 1, 102, 0); END");
+        }
+    }
+    try {
+        if (path == "sql") {
+            sql::exec(t.db, line, {1, 1, 1, 102, 1, "10.00"});
+        } else if (path == "store") {
+            store::Voucher v;
+            v.companyId = 1;
+            v.financialId = 1;
+            v.departmentId = 1;
+            v.date = today;
+            v.remarks = "refused";
+            v.lines = {{101, false, 1000, "debit", 0}, {103, true, 1000, "credit", 0}};
+            store::save(t.db, v);
+        } else {
+            demo::addVouchers(t.db, 3);
+        }
+        QFAIL("a line with a key already taken was written");
+    } catch (const JournalError& e) {
+        // SQLite: SQLITE_CONSTRAINT_PRIMARYKEY; PostgreSQL: unique_violation.
+        QCOMPARE(e.number, t.postgres ? qint64(23505) : qint64(1555));
+        QCOMPARE(e.source, source);
+        QVERIFY2(e.description.contains("unique", Qt::CaseInsensitive), qPrintable(e.description));
+    }
+    // Rolled back: the one voucher and its one line, as before.
+    QCOMPARE(t.value("SELECT count(*) FROM JournalTransHeader").toInt(), 1);
+    QCOMPARE(t.value("SELECT count(*) FROM JournalTransDetails").toInt(), 1);
+    QCOMPARE(t.value("SELECT AccountID FROM JournalTransDetails").toInt(), 101);
 }
 
 // The suite's other modules add catalogue rows without a column order;
