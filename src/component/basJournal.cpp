@@ -1,5 +1,7 @@
 #include "component/basJournal.h"
 
+#include "core/voucher/VoucherCommands.h"
+
 #include "core/Sql.h"
 #include "host/FaultDetails.h"
 #include "host/clsCoreDb.h"
@@ -79,17 +81,8 @@ bool HasRight(const QString& letter)
 
 QVariant FreezeDate()
 {
-    clsCoreDb objDb;
-    objDb.adocon = RegisterConnection();
-    objDb.strTableName = QStringLiteral("MiscSettings");
-    const QVariant v = objDb.fnreturnfield(QStringLiteral("AccountsFreezeDate"));
-    if (v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty())
-        return QVariant();
-    const QDate d = sql::date(v);
-    if (!d.isValid())
-        throw JournalError(err::TypeMismatch, QStringLiteral("kv7jr208"),
-                           QStringLiteral("The accounts freeze date \"%1\" is not a date.").arg(v.toString()));
-    return d;
+    const QDate d = commands::freezeDate(RegisterConnection());
+    return d.isValid() ? QVariant(d) : QVariant();
 }
 
 bool IsFrozen(const QDate& d)

@@ -1,5 +1,7 @@
 #include "core/voucher/SaveChecks.h"
 
+#include "core/voucher/VoucherCommands.h"
+
 #include "core/JournalError.h"
 #include "core/Session.h"
 #include "core/Sql.h"
@@ -84,18 +86,6 @@ std::optional<Verdict> yearRefusal(const QSqlDatabase& db, const Voucher& d, con
 }
 } // namespace
 
-std::optional<QDate> accountsFreezeDate(const QSqlDatabase& db)
-{
-    const QVariant v = field(db, QStringLiteral("SELECT AccountsFreezeDate FROM MiscSettings"));
-    if (v.isNull() || !v.isValid() || v.toString().trimmed().isEmpty())
-        return std::nullopt;
-    const QDate d = sql::date(v);
-    if (!d.isValid())
-        throw JournalError(err::TypeMismatch, QStringLiteral("kv7jr208"),
-                           QStringLiteral("The accounts freeze date \"%1\" is not a date.").arg(v.toString()));
-    return d;
-}
-
 Verdict checkSave(const QSqlDatabase& db, const Voucher& d, const Answers& answers)
 {
     if (d.opened == Opened::Edited && editedIsPosted(db, d.id))
@@ -134,7 +124,7 @@ Verdict checkSave(const QSqlDatabase& db, const Voucher& d, const Answers& answe
         return refuse(QStringLiteral("Transaction amount should be tallied"), Field::None, Icon::Critical);
     if (d.reference != Reference::None && !d.referenceId)
         return refuse(QStringLiteral("Select Any Reference No"));
-    if (const auto frozen = accountsFreezeDate(db); frozen && *frozen >= d.date)
+    if (const QDate frozen = commands::freezeDate(db); frozen.isValid() && frozen >= d.date)
         return refuse(QStringLiteral("The date must be later than Accounts Freeze Date"), Field::Date);
 
     // A text that cannot be stored (longer than its column, say) is refused

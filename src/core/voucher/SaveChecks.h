@@ -71,8 +71,4 @@ struct Verdict {
 // once everything above passed, throws JournalError.
 Verdict checkSave(const QSqlDatabase& db, const Voucher& draft, const Answers& answers = {});
 
-// The accounts freeze date of MiscSettings; nullopt when none is set.
-// Throws JournalError when the setting holds something that is not a date.
-std::optional<QDate> accountsFreezeDate(const QSqlDatabase& db);
-
 } // namespace kv7jr208::voucher
