@@ -11,6 +11,7 @@
 #include "host/clsAuditTrail.h"
 #include "host/clsFormTheme.h"
 #include "core/voucher/LineFigures.h"
+#include "core/voucher/LineRules.h"
 #include "register/FrmMaster.h"
 
 #include <QCheckBox>
@@ -737,67 +738,62 @@ void frmJournalDetails::cmdOK_Click()
 void frmJournalDetails::refuse(const QString& message, QWidget* field)
 {
     MsgBox(message, QMessageBox::Ok, QMessageBox::Information);
-    if (field->isEnabled() && field->isVisible())
+    if (field && field->isEnabled() && field->isVisible())
         field->setFocus();
 }
 
-// The line's checks in order (account, description, amount, budget,
-// duplicate account), then the row written into the entry window's list:
-// appended when adding, over the row shown when editing.
+lines::LineDraft frmJournalDetails::draft() const
+{
+    lines::LineDraft d;
+    const int account = cboAccountID->currentIndex();
+    d.accountChosen = account >= 0;
+    d.accountHead = cboAccountID->currentText();
+    if (account >= 0)
+        d.accountId = int(sql::toInt(cboAccountID->itemData(account)));
+    d.description = txtDescription->text();
+    d.amount = txtAmount->text();
+    d.debit = optDebit->isChecked();
+    return d;
+}
+
+// The line's checks (lines::checkCommit: account, description, amount,
+// budget, duplicate account), then the row written into the entry window's
+// list: appended when adding, over the row shown when editing.
 void frmJournalDetails::commitLine()
 {
-    const int account = cboAccountID->currentIndex();
-    const QString accountHead = cboAccountID->currentText();
-    if (account < 0 || accountHead.isEmpty()) {
-        refuse(QStringLiteral("Invalid account head or not selected"), cboAccountID);
+    syncTally();
+    const int count = m_entry->lineCount();
+    const int selected = GBlnLineAdd ? 0 : selectedIndex();
+    QTreeWidget* list = m_entry->lvwJournal;
+    const lines::LineDraft line = draft();
+    lines::CommitPlace place;
+    place.companyId = GIntCompanyID;
+    place.financialId = GIntFinancialID;
+    place.editedVoucherId = editedVoucherId();
+    place.lines = &m_tally;
+    if (GBlnLineEdit && selected > 0)
+        place.rewrittenHead = list->topLevelItem(selected - 1)->text(ColAccountHead);
+    lines::LineVerdict verdict = lines::checkCommit(adocon, line, place);
+    if (verdict.kind == lines::LineVerdict::Kind::Ask) {
+        if (MsgBox(verdict.message, QMessageBox::Yes | QMessageBox::No, QMessageBox::Critical, QMessageBox::Yes)
+            != QMessageBox::Yes)
+            return;
+        verdict = lines::checkCommit(adocon, line, place, /*budgetAccepted*/ true);
+    }
+    if (verdict.kind == lines::LineVerdict::Kind::Refuse) {
+        QWidget* const fields[] = {nullptr, cboAccountID, txtDescription, txtAmount};
+        refuse(verdict.message, fields[int(verdict.focus)]);
         return;
     }
-    if (txtDescription->text().trimmed().isEmpty()) {
-        refuse(QStringLiteral("Description not entered"), txtDescription);
-        return;
-    }
-    // Only a plain positive number the record can hold is an amount; any
-    // other text is refused like an empty one rather than cut short.
-    const std::optional<qint64> cents = lines::lineAmountCents(txtAmount->text());
-    if (!cents) {
-        refuse(QStringLiteral("Amount not entered"), txtAmount);
-        return;
-    }
-    const int accountId = int(sql::toInt(cboAccountID->itemData(account)));
-    // The budget counts the account's net use: a credit line gives back.
-    // The voucher being edited is counted by its lines here, not by its
-    // saved ones.
-    const qint64 signedCents = optDebit->isChecked() ? *cents : -*cents;
-    if (procedures::BudgetExceeds(adocon, GIntCompanyID, accountId, signedCents, GIntFinancialID, editedVoucherId())
-            == 1
-        && MsgBox(QStringLiteral("Amount exceeds the budget allocated for account head - ") + accountHead,
-                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Critical, QMessageBox::Yes)
-               != QMessageBox::Yes)
-        return;
 
     // Editing with nothing to edit (a First click on an empty list) adds
     // the line instead of losing it.
-    const int count = m_entry->lineCount();
     if (!GBlnLineAdd && count == 0) {
         GBlnLineAdd = true;
         GBlnLineEdit = false;
     }
     const bool adding = GBlnLineAdd;
     const int shown = adding ? 0 : selectedIndex();
-
-    // One account per voucher: the texts are compared exactly, so names
-    // that differ in letter case are different accounts. The row being
-    // edited does not count against itself.
-    QTreeWidget* list = m_entry->lvwJournal;
-    syncTally();
-    int others = m_tally.countOf(accountHead);
-    if (GBlnLineEdit && shown > 0 && list->topLevelItem(shown - 1)->text(ColAccountHead) == accountHead)
-        --others;
-    if (others > 0) {
-        MsgBox(QStringLiteral("Account already selected for the department"), QMessageBox::Ok,
-               QMessageBox::Information);
-        return;
-    }
 
     if (adding) {
         intRow = count;
@@ -832,12 +828,11 @@ void frmJournalDetails::commitLine()
 
     // The account's currency joins the voucher's rates; a control account
     // that links the user's department to another one brings that
-    // department's currency as well.
+    // department's currency as well. (MergeRate falls back on the working
+    // list, so each merge is stored before the next.)
+    const int accountId = int(line.accountId);
     GStrExchangeRates = MergeRate(GStrExchangeRates, QStringLiteral("A"), accountId);
-    objDb.strTableName = QStringLiteral("adepcontrolaccounts");
-    const int otherDepartment = int(sql::toInt(objDb.fnreturnfield(
-        QStringLiteral("otherdepid"), QStringLiteral("companyid = ? AND maindepid = ? AND controlaccid = ?"),
-        {GIntCompanyID, GIntDepartmentID, accountId})));
+    const int otherDepartment = lines::controlledDepartment(adocon, GIntCompanyID, GIntDepartmentID, accountId);
     if (otherDepartment != 0)
         GStrExchangeRates = MergeRate(GStrExchangeRates, QStringLiteral("D"), otherDepartment);
 
@@ -921,46 +916,27 @@ void frmJournalDetails::payrollBulkAdd()
     QDialog::accept();
 }
 
-// The link's amount less what saved vouchers took from it is the view's
-// figure; the view also counts the saved lines of the voucher being
-// edited, whose lines are the list's rows now, so those are given back
-// before the rows are taken off.
 qint64 frmJournalDetails::payrollOpenCents(qint64 transId, qint64 accountId, const QHash<qint64, qint64>& listed)
 {
-    objDb.strTableName = QStringLiteral("vwPayrollLinkwithjournal");
-    qint64 open = money::fromVariant(objDb.fnreturnfield(
-        QStringLiteral("depamount - amount"),
-        QStringLiteral("companyid = ? AND transid = ? AND accountid = ? AND departmentid = ?"),
-        {GIntCompanyID, transId, accountId, GIntDepartmentID}));
-    if (const qint64 voucher = editedVoucherId(); voucher > 0) {
-        const auto saved = sql::scalar(adocon, QStringLiteral(
-            "SELECT COALESCE(SUM(CAST(ROUND(d.Amount * 100) AS bigint)), 0) "
-            "FROM JournalTransDetails d JOIN JournalTransHeader h "
-            "ON h.CompanyID = d.CompanyID AND h.JournalTransID = d.JournalTransID "
-            "WHERE d.CompanyID = ? AND d.JournalTransID = ? AND d.PayrollLinktransId = ? AND d.AccountID = ? "
-            "AND h.Cancelled = 0"),
-            {GIntCompanyID, voucher, transId, accountId});
-        open += saved ? sql::toInt(*saved) : 0;
-    }
-    return open - listed.value(accountId);
+    return lines::payrollOpenCents(adocon, GIntCompanyID, GIntDepartmentID, transId, accountId, editedVoucherId(),
+                                   listed);
 }
 
 QHash<qint64, qint64> frmJournalDetails::listedPayrollCents(qint64 transId) const
 {
-    QHash<qint64, qint64> out;
+    return lines::listedPayrollCents(lineRecords(), transId, GBlnLineAdd ? 0 : selectedIndex());
+}
+
+QList<lines::LineRecord> frmJournalDetails::lineRecords() const
+{
+    QList<lines::LineRecord> rows;
     const int count = m_entry->lineCount();
-    const int shown = GBlnLineAdd ? 0 : selectedIndex();
+    rows.reserve(count);
     for (int r = 1; r <= count; ++r) {
-        if (r == shown)
-            continue;
-        const frmJournal::Line row = m_entry->line(r);
-        // A row's payroll link is the leading number of its Payrollno, as
-        // the save reads it; "" and "0" are no link.
-        if (lines::leadingCents(row.payrollNo) != transId * 100)
-            continue;
-        out[row.accountId.trimmed().toLongLong()] += lines::leadingCents(row.debit) + lines::leadingCents(row.credit);
+        const frmJournal::Line l = m_entry->line(r);
+        rows.append({l.serial, l.accountHead, l.description, l.debit, l.credit, l.accountId, l.payrollNo});
     }
-    return out;
+    return rows;
 }
 
 qint64 frmJournalDetails::editedVoucherId() const
