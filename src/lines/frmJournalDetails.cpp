@@ -291,14 +291,11 @@ void frmJournalDetails::load()
         // A voucher that is cancelled or posted is closed to changes.
         const QString voucherId = GStrMasterNewEditFlag == QLatin1String("E") ? registerVoucherId() : QString();
         if (!voucherId.isEmpty()) {
-            QSqlQuery q = sql::run(adocon, QStringLiteral(
-                "SELECT Cancelled, Posted FROM JournalTransHeader WHERE JournalTransID = ? AND CompanyID = ?"),
-                {voucherId.toLongLong(), GIntCompanyID});
-            if (!q.next())
+            const std::optional<bool> isClosed = lines::voucherClosed(adocon, GIntCompanyID, voucherId.toLongLong());
+            if (!isClosed)
                 throw JournalError(kNoCurrentRecord, kWindow,
                                    QStringLiteral("No current record: voucher %1 has no header").arg(voucherId));
-            const bool closed = sql::flag(q.value(0)) || sql::flag(q.value(1));
-            q.finish();
+            const bool closed = *isClosed;
             m_voucherClosed = closed;
             if (closed) {
                 setAccountListLocked(true);
@@ -550,30 +547,16 @@ void frmJournalDetails::ItemSelected(int intIndex)
         // A line whose account occurs in the reference document the voucher
         // was raised from: OK and the account list are switched off (the
         // caller's enabling that follows decides in the end).
-        const struct {
-            QRadioButton* option;
-            const char* table;
-            const char* condition;
-        } references[] = {
-            {m_entry->optJournal, "JournalTransDetails", "JournalTransID = ? AND AccountID = ? AND CompanyID = ?"},
-            {m_entry->optPayments, "ahqPaymentvoucherDebitdetails",
-             "pddpaymentid = ? AND pddaccountid = ? AND pddCompanyId = ?"},
-            {m_entry->optReceipts, "ReceiptvoucherCreditDetails", "Receiptid = ? AND accountid = ? AND CompanyID = ?"},
-            {m_entry->optinvoice, "ServiceInvoiceDetails", "Invoiceid = ? AND accountid = ? AND CompanyID = ?"},
-            {m_entry->optBill, "BillsDebitDetails", "billsid = ? AND accountid = ? AND CompanyID = ?"},
-        };
-        for (const auto& ref : references) {
-            if (!ref.option->isChecked())
+        for (QRadioButton* option :
+             {m_entry->optJournal, m_entry->optPayments, m_entry->optReceipts, m_entry->optinvoice, m_entry->optBill}) {
+            if (!option->isChecked())
                 continue;
             // A voucher of this kind whose document is not chosen yet has
             // no document to look the account up in.
             if (m_entry->cborefno->currentIndex() < 0)
                 break;
-            const int referenceId = selectedId(m_entry->cborefno);
-            objDb.strTableName = QString::fromLatin1(ref.table);
-            const QVariant n = objDb.fnreturnfield(QStringLiteral("COUNT(*)"), QString::fromLatin1(ref.condition),
-                                                   {referenceId, sql::toInt(row.accountId), GIntCompanyID});
-            if (sql::toInt(n) > 0) {
+            if (lines::referenceHoldsAccount(adocon, option->objectName(), selectedId(m_entry->cborefno),
+                                             sql::toInt(row.accountId), GIntCompanyID)) {
                 cmdOK->setEnabled(false);
                 cboAccountID->setEnabled(false);
             }

@@ -1,8 +1,9 @@
 // The line editor's rules on plain values, without a window: the balance
 // and the amount texts, the navigation buttons, the commit's checks in
 // their order (account, description, amount, the budget's question, one
-// line per account compared exactly), the payroll link's open amounts and
-// the department a control account brings into the rates. The checks that
+// line per account compared exactly), the payroll link's open amounts, the
+// department a control account brings into the rates, the closed voucher
+// and the lines a reference document holds. The checks that
 // read the database run on a small database of their own.
 #include "TestDb.h"
 
@@ -88,6 +89,7 @@ private slots:
     void payrollOpenAmount();
     void controlAccountBringsItsDepartment_data();
     void controlAccountBringsItsDepartment();
+    void closedVoucherAndReferenceLines();
 };
 
 // ---------------------------------------------------------------- figures
@@ -479,6 +481,44 @@ void TstLineRules::controlAccountBringsItsDepartment()
     TestDb t;
     testsupport::seedCompany(t, kToday);
     QCOMPARE(lines::controlledDepartment(t.db, company, department, account), other);
+}
+
+// A cancelled or posted voucher is closed, a confirmed one is not; a
+// voucher without a header is told apart. A line whose account the
+// voucher's document holds is the document's, looked up by the journal
+// type's option.
+void TstLineRules::closedVoucherAndReferenceLines()
+{
+    TestDb t;
+    testsupport::seedCompany(t, kToday);
+    testsupport::addVoucher(t, 1, 1, "JV1", kToday);
+    testsupport::addVoucher(t, 1, 2, "JV2", kToday, 1, 1, /*cancelled*/ 1);
+    testsupport::addVoucher(t, 1, 3, "JV3", kToday, 1, 1, 0, /*posted*/ 1);
+    testsupport::addVoucher(t, 1, 4, "JV4", kToday, 1, 1, 0, 0, /*confirmed*/ 1);
+    QCOMPARE(lines::voucherClosed(t.db, 1, 1), std::optional<bool>(false));
+    QCOMPARE(lines::voucherClosed(t.db, 1, 2), std::optional<bool>(true));
+    QCOMPARE(lines::voucherClosed(t.db, 1, 3), std::optional<bool>(true));
+    QCOMPARE(lines::voucherClosed(t.db, 1, 4), std::optional<bool>(false));
+    QCOMPARE(lines::voucherClosed(t.db, 1, 99), std::optional<bool>());
+    QCOMPARE(lines::voucherClosed(t.db, 2, 1), std::optional<bool>());
+
+    t.exec("INSERT INTO ahqPaymentvoucherDebitdetails VALUES (1, 31, 120, 400)");
+    t.exec("INSERT INTO JournalTransDetails VALUES (1, 1, 1, 102, 0, 10, 'May', NULL)");
+    const struct {
+        const char* kind;
+        int document;
+        qint64 account;
+        int company;
+        bool holds;
+    } cases[] = {
+        {"optPayments", 31, 120, 1, true},  {"optPayments", 31, 101, 1, false}, {"optPayments", 32, 120, 1, false},
+        {"optPayments", 31, 120, 2, false}, {"optJournal", 1, 102, 1, true},    {"optJournal", 1, 120, 1, false},
+        {"optReceipts", 31, 120, 1, false}, {"optgeneral", 31, 120, 1, false},
+    };
+    for (const auto& c : cases)
+        QVERIFY2(lines::referenceHoldsAccount(t.db, QLatin1String(c.kind), c.document, c.account, c.company) == c.holds,
+                 qPrintable(QStringLiteral("%1 %2 account %3 company %4").arg(c.kind).arg(c.document).arg(c.account)
+                                .arg(c.company)));
 }
 
 QTEST_GUILESS_MAIN(TstLineRules)

@@ -4,6 +4,8 @@
 #include "core/Procedures.h"
 #include "core/Sql.h"
 
+#include <QSqlQuery>
+
 namespace kv7jr208::lines {
 
 namespace {
@@ -115,6 +117,43 @@ qint64 payrollOpenCents(const QSqlDatabase& db, int companyId, int departmentId,
         open += saved ? sql::toInt(*saved) : 0;
     }
     return open - listed.value(accountId);
+}
+
+std::optional<bool> voucherClosed(const QSqlDatabase& db, int companyId, qint64 voucherId)
+{
+    QSqlQuery q = sql::run(db, QStringLiteral(
+        "SELECT Cancelled, Posted FROM JournalTransHeader WHERE JournalTransID = ? AND CompanyID = ?"),
+        {voucherId, companyId});
+    if (!q.next())
+        return std::nullopt;
+    return sql::flag(q.value(0)) || sql::flag(q.value(1));
+}
+
+bool referenceHoldsAccount(const QSqlDatabase& db, const QString& kind, int referenceId, qint64 accountId,
+                           int companyId)
+{
+    // The document's lines of each kind: table, then the condition on the
+    // document, the account and the company, in that order.
+    static const struct {
+        const char* kind;
+        const char* table;
+        const char* condition;
+    } references[] = {
+        {"optJournal", "JournalTransDetails", "JournalTransID = ? AND AccountID = ? AND CompanyID = ?"},
+        {"optPayments", "ahqPaymentvoucherDebitdetails", "pddpaymentid = ? AND pddaccountid = ? AND pddCompanyId = ?"},
+        {"optReceipts", "ReceiptvoucherCreditDetails", "Receiptid = ? AND accountid = ? AND CompanyID = ?"},
+        {"optinvoice", "ServiceInvoiceDetails", "Invoiceid = ? AND accountid = ? AND CompanyID = ?"},
+        {"optBill", "BillsDebitDetails", "billsid = ? AND accountid = ? AND CompanyID = ?"},
+    };
+    for (const auto& ref : references) {
+        if (kind != QLatin1String(ref.kind))
+            continue;
+        const auto n = sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(ref.table)
+                                           + QStringLiteral(" WHERE ") + QLatin1String(ref.condition),
+                                   {referenceId, accountId, companyId});
+        return n && sql::toInt(*n) > 0;
+    }
+    return false;
 }
 
 } // namespace kv7jr208::lines

@@ -111,4 +111,16 @@ QHash<qint64, qint64> listedPayrollCents(const QList<LineRecord>& rows, qint64 t
 qint64 payrollOpenCents(const QSqlDatabase& db, int companyId, int departmentId, qint64 transId, qint64 accountId,
                         qint64 editedVoucherId, const QHash<qint64, qint64>& listed);
 
+// Whether a saved voucher is closed to changes (cancelled or posted): its
+// lines are shown but not changed. nullopt when the voucher has no header.
+std::optional<bool> voucherClosed(const QSqlDatabase& db, int companyId, qint64 voucherId);
+
+// Whether the reference document a voucher was raised from holds a line of
+// accountId; such a line is the document's and is not changed in the
+// editor. kind is the journal type option's control name (optJournal,
+// optPayments, optReceipts, optinvoice, optBill); any other kind has no
+// document and holds nothing.
+bool referenceHoldsAccount(const QSqlDatabase& db, const QString& kind, int referenceId, qint64 accountId,
+                           int companyId);
+
 } // namespace kv7jr208::lines
