@@ -123,6 +123,9 @@ private:
     void place(QWidget* w, int left, int top, int width, int height);
     void moveUp(QWidget* w, int twips);
     void fitLabel(QLabel* label);
+    // Moves the rows below the payroll row up and shortens the window by
+    // that row (a voucher that is not a payments one has no payroll row).
+    void closePayrollRow();
     void Form_Activate();
     // What choosing an account does (the body of its click); throws, so
     // that the payroll bulk add stops at a failing account.
