@@ -236,8 +236,9 @@ QList<lines::LineRecord> frmJournalDetails::lineRecords() const
     const int count = m_entry->lineCount();
     rows.reserve(count);
     for (int r = 1; r <= count; ++r) {
-        const frmJournal::Line l = m_entry->line(r);
-        rows.append({l.serial, l.accountHead, l.description, l.debit, l.credit, l.accountId, l.payrollNo});
+        frmJournal::Line l = m_entry->line(r);
+        rows.append({std::move(l.serial), std::move(l.accountHead), std::move(l.description), std::move(l.debit),
+                     std::move(l.credit), std::move(l.accountId), std::move(l.payrollNo)});
     }
     return rows;
 }
