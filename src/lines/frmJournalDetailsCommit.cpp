@@ -68,7 +68,7 @@ void frmJournalDetails::commitLine()
     const int count = m_entry->lineCount();
     const int selected = GBlnLineAdd ? 0 : selectedIndex();
     QTreeWidget* list = m_entry->lvwJournal;
-    const lines::LineDraft line = draft();
+    const lines::LineDraft typed = draft();
     lines::CommitPlace place;
     place.companyId = GIntCompanyID;
     place.financialId = GIntFinancialID;
@@ -76,12 +76,12 @@ void frmJournalDetails::commitLine()
     place.lines = &m_tally;
     if (GBlnLineEdit && selected > 0)
         place.rewrittenHead = list->topLevelItem(selected - 1)->text(ColAccountHead);
-    lines::LineVerdict verdict = lines::checkCommit(adocon, line, place);
+    lines::LineVerdict verdict = lines::checkCommit(adocon, typed, place);
     if (verdict.kind == lines::LineVerdict::Kind::Ask) {
         if (MsgBox(verdict.message, QMessageBox::Yes | QMessageBox::No, QMessageBox::Critical, QMessageBox::Yes)
             != QMessageBox::Yes)
             return;
-        verdict = lines::checkCommit(adocon, line, place, /*budgetAccepted*/ true);
+        verdict = lines::checkCommit(adocon, typed, place, /*budgetAccepted*/ true);
     }
     if (verdict.kind == lines::LineVerdict::Kind::Refuse) {
         QWidget* const fields[] = {nullptr, cboAccountID, txtDescription, txtAmount};
@@ -133,7 +133,7 @@ void frmJournalDetails::commitLine()
     // that links the user's department to another one brings that
     // department's currency as well. (MergeRate falls back on the working
     // list, so each merge is stored before the next.)
-    const int accountId = int(line.accountId);
+    const int accountId = int(typed.accountId);
     GStrExchangeRates = MergeRate(GStrExchangeRates, QStringLiteral("A"), accountId);
     const int otherDepartment = lines::controlledDepartment(adocon, GIntCompanyID, GIntDepartmentID, accountId);
     if (otherDepartment != 0)
@@ -179,7 +179,7 @@ void frmJournalDetails::payrollBulkAdd()
     for (int i = 0; i < cboAccountID->count(); ++i) {
         // One line per account: an account the list holds is left as it is
         // (the same comparison as the commit's duplicate check).
-        if (m_tally.countOf(cboAccountID->itemText(i)) > 0)
+        if (lines::duplicateAccount(m_tally, cboAccountID->itemText(i), std::nullopt))
             continue;
         if (payrollOpenCents(payrollId, sql::toInt(cboAccountID->itemData(i)), listed) <= 0)
             continue;
