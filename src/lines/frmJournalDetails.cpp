@@ -1,73 +1,34 @@
+// The line editor: its load, the account and payroll lists, showing a
+// line and stepping through the lines, the clicks of its lists and its
+// "All" box. The window's controls and keys are in
+// frmJournalDetailsWindow.cpp, the commit in frmJournalDetailsCommit.cpp.
 #include "lines/frmJournalDetails.h"
+#include "lines/frmJournalDetailsParts.h"
 
+#include "component/basJournal.h"
 #include "core/Currency.h"
 #include "core/Money.h"
-#include "component/TypingLimit.h"
-#include "component/basJournal.h"
-#include "core/Procedures.h"
-#include "core/Sql.h"
 #include "core/VoucherStore.h"
+#include "core/voucher/LineFigures.h"
+#include "core/voucher/LineRules.h"
 #include "entry/frmJournal.h"
 #include "host/clsAuditTrail.h"
 #include "host/clsFormTheme.h"
-#include "core/voucher/LineFigures.h"
 #include "register/FrmMaster.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEvent>
-#include <QFocusEvent>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QSqlQuery>
-#include <QStyle>
 #include <QTreeWidget>
 
 namespace kv7jr208 {
 
-namespace {
-const QString kWindow = QStringLiteral("frmJournalDetails");
-const char* const kTwipRect = "_twipRect";
-
-// Columns of the journal line record (0-based columns of lvwJournal).
-enum Column { ColSerial, ColAccountHead, ColDescription, ColDebit, ColCredit, ColAccountId, ColPayrollNo };
-
-// Raised when a list's selected entry is read while none is selected.
-constexpr qint64 kNoListEntry = 381;
-// Raised when the voucher being edited has no header row.
-constexpr qint64 kNoCurrentRecord = 3021;
-
-// The client area of the window, in twips; the payroll row takes 500 of its
-// height.
-constexpr int kClientWidth = 6795;
-constexpr int kClientHeight = 3780;
-constexpr int kPayrollRowHeight = 500;
-
-// The amount field takes at most 12 typed characters. The field itself
-// holds more: an amount the window puts there (a line being edited, a
-// payroll amount, the two decimals added on leaving) is shown whole, never
-// cut to the typing limit (textlimits::limitTyping).
-constexpr int kAmountTypedLength = textlimits::kAmountTyped;
-
-bool isEnter(const QKeyEvent* k)
-{
-    return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-}
-
-int selectedId(const QComboBox* combo)
-{
-    const int i = combo->currentIndex();
-    if (i < 0)
-        throw JournalError(kNoListEntry, kWindow, QStringLiteral("Invalid property array index: ")
-                                                      + combo->objectName() + QStringLiteral(" has no entry selected"));
-    return int(sql::toInt(combo->itemData(i)));
-}
-} // namespace
+using namespace journaldetails;
 
 frmJournalDetails::frmJournalDetails(frmJournal* entry, QWidget* parent)
     : QDialog(parent ? parent : entry), m_entry(entry)
@@ -75,193 +36,6 @@ frmJournalDetails::frmJournalDetails(frmJournal* entry, QWidget* parent)
     Q_ASSERT(entry);
     setObjectName(kWindow);
     buildWindow();
-}
-
-frmJournalDetails::~frmJournalDetails()
-{
-    // Children are destroyed after this object; they must not reach the
-    // filter any more (focus-out while closing).
-    for (QObject* o : {static_cast<QObject*>(cboAccountID), static_cast<QObject*>(cboAccountID->lineEdit()),
-                       static_cast<QObject*>(txtDescription), static_cast<QObject*>(txtAmount),
-                       static_cast<QObject*>(txtBalance), static_cast<QObject*>(optDebit),
-                       static_cast<QObject*>(optCredit)})
-        if (o)
-            o->removeEventFilter(this);
-}
-
-// ---------------------------------------------------------------- window
-
-void frmJournalDetails::place(QWidget* w, int left, int top, int width, int height)
-{
-    // The model's position is kept so that moves stay exact in twips.
-    w->setProperty(kTwipRect, QRect(left, top, width, height));
-    w->setGeometry(Twips(left), Twips(top), Twips(width), Twips(height));
-}
-
-void frmJournalDetails::moveUp(QWidget* w, int twips)
-{
-    QRect r = w->property(kTwipRect).toRect();
-    r.translate(0, -twips);
-    place(w, r.left(), r.top(), r.width(), r.height());
-    if (auto* label = qobject_cast<QLabel*>(w))
-        fitLabel(label);
-}
-
-// A label keeps its model position while its caption fits; a longer caption
-// (the balance's "Dr Balance :", a long currency symbol) widens it to the
-// left, so it still ends where its field begins.
-void frmJournalDetails::fitLabel(QLabel* label)
-{
-    const QRect model = label->property(kTwipRect).toRect();
-    const int need = label->fontMetrics().horizontalAdvance(label->text());
-    QRect r(Twips(model.left()), Twips(model.top()), Twips(model.width()), Twips(model.height()));
-    if (need > r.width())
-        r.setLeft(std::max(0, r.right() + 1 - need));
-    label->setGeometry(r);
-}
-
-void frmJournalDetails::buildWindow()
-{
-    setWindowTitle(QStringLiteral("Journal Entry"));
-    // The model's positions are laid out for an 8-point face.
-    QFont face = font();
-    face.setPointSize(8);
-    setFont(face);
-    m_clientTwips = QSize(kClientWidth, kClientHeight);
-    setFixedSize(Twips(kClientWidth), Twips(kClientHeight));
-
-    fraJournal = Named(new QGroupBox(this), "fraJournal");
-    lblSlNo = Named(new QLabel(QStringLiteral("SlNo :"), fraJournal), "lblSlNo");
-    txtSlNo = Named(new QLineEdit(fraJournal), "txtSlNo");
-    lblBalance = Named(new QLabel(QStringLiteral("Balance:"), fraJournal), "lblBalance");
-    txtBalance = Named(new QLineEdit(fraJournal), "txtBalance");
-    lblpayroll = Named(new QLabel(QStringLiteral("Payroll No :"), fraJournal), "lblpayroll");
-    cbopayrollno = Named(new QComboBox(fraJournal), "cbopayrollno");
-    ChkAll = Named(new QCheckBox(QStringLiteral("All"), fraJournal), "ChkAll");
-    lblAccountID = Named(new QLabel(QStringLiteral("Account :"), fraJournal), "lblAccountID");
-    cboAccountID = Named(new QComboBox(fraJournal), "cboAccountID");
-    lblDescription = Named(new QLabel(QStringLiteral("Description :"), fraJournal), "lblDescription");
-    txtDescription = Named(new QLineEdit(fraJournal), "txtDescription");
-    lblAmount = Named(new QLabel(QStringLiteral("Amount :"), fraJournal), "lblAmount");
-    txtAmount = Named(new QLineEdit(fraJournal), "txtAmount");
-    fraJournalType = Named(new QGroupBox(fraJournal), "fraJournalType");
-    Picture1 = Named(new QWidget(fraJournalType), "Picture1");
-    optDebit = Named(new QRadioButton(QStringLiteral("&Debit"), Picture1), "optDebit");
-    optCredit = Named(new QRadioButton(QStringLiteral("C&redit"), Picture1), "optCredit");
-    cmdOK = Named(new QPushButton(QStringLiteral("&Ok"), this), "cmdOK");
-    cmdCancel = Named(new QPushButton(QStringLiteral("&Close"), this), "cmdCancel");
-    cmdFirst = Named(new QPushButton(this), "cmdFirst");
-    cmdPrevious = Named(new QPushButton(this), "cmdPrevious");
-    cmdNext = Named(new QPushButton(this), "cmdNext");
-    cmdLast = Named(new QPushButton(this), "cmdLast");
-
-    place(fraJournal, 90, 45, 6615, 3030);
-    place(lblSlNo, 105, 330, 1080, 255);
-    place(txtSlNo, 1200, 270, 600, 315);
-    place(lblBalance, 3405, 330, 855, 255);
-    place(txtBalance, 4275, 270, 1950, 315);
-    place(lblpayroll, 120, 780, 1065, 255);
-    place(cbopayrollno, 1200, 720, 4080, 315);
-    place(ChkAll, 5640, 690, 735, 375);
-    place(lblAccountID, 105, 1215, 1080, 255);
-    place(cboAccountID, 1200, 1155, 5130, 315);
-    place(lblDescription, 105, 1650, 1080, 255);
-    place(txtDescription, 1200, 1605, 5100, 315);
-    place(lblAmount, 105, 2085, 1080, 255);
-    place(txtAmount, 1200, 2040, 2640, 315);
-    place(fraJournalType, 3945, 1950, 2340, 425);
-    place(Picture1, 30, 75, 2280, 300);
-    place(optDebit, 270, 0, 1035, 300);
-    place(optCredit, 1395, 0, 885, 300);
-    place(cmdOK, 4230, 3165, 1170, 510);
-    place(cmdCancel, 5445, 3150, 1170, 510);
-    place(cmdFirst, 90, 3120, 540, 540);
-    place(cmdPrevious, 630, 3120, 540, 540);
-    place(cmdNext, 1140, 3120, 540, 540);
-    place(cmdLast, 1710, 3120, 540, 540);
-
-    for (QLabel* l : {lblSlNo, lblBalance, lblpayroll, lblAccountID, lblDescription, lblAmount})
-        fitLabel(l);
-
-    txtSlNo->setReadOnly(true);
-    txtSlNo->setAlignment(Qt::AlignCenter);
-    txtBalance->setReadOnly(true);
-    txtBalance->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Limits hold for typing only: a stored line's description longer than
-    // 100 characters, an account's name, a long amount or balance are shown
-    // whole and committed as they are. The balance is display only and has
-    // no limit.
-    textlimits::limitTyping(txtDescription, textlimits::kDescriptionTyped);
-    textlimits::limitTyping(txtAmount, kAmountTypedLength);
-    txtAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    optDebit->setChecked(true);
-
-    // Both lists take typed text; typing that no longer names the selected
-    // entry drops the selection, so "an entry is selected" always means the
-    // text is that entry's.
-    for (QComboBox* c : {cboAccountID, cbopayrollno}) {
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->setMaxVisibleItems(12);
-    }
-    for (QWidget* w : {static_cast<QWidget*>(cboAccountID), static_cast<QWidget*>(txtDescription),
-                       static_cast<QWidget*>(txtAmount)})
-        w->setProperty("mandatory", true);
-
-    const struct {
-        QPushButton* button;
-        QStyle::StandardPixmap icon;
-        const char* tip;
-    } nav[] = {{cmdFirst, QStyle::SP_MediaSkipBackward, "First line"},
-               {cmdPrevious, QStyle::SP_MediaSeekBackward, "Previous line"},
-               {cmdNext, QStyle::SP_MediaSeekForward, "Next line"},
-               {cmdLast, QStyle::SP_MediaSkipForward, "Last line"}};
-    for (const auto& n : nav) {
-        n.button->setIcon(style()->standardIcon(n.icon));
-        n.button->setToolTip(QString::fromLatin1(n.tip));
-        n.button->setEnabled(false);
-    }
-    // No default button: Enter in a field moves on; Enter on a focused
-    // button presses that button (keyPressEvent).
-    for (QPushButton* b : {cmdOK, cmdCancel, cmdFirst, cmdPrevious, cmdNext, cmdLast})
-        b->setAutoDefault(false);
-
-    QWidget* order[] = {txtSlNo, txtBalance, cbopayrollno, ChkAll, cboAccountID, txtDescription, txtAmount,
-                        optDebit, optCredit, cmdOK, cmdCancel, cmdFirst, cmdPrevious, cmdNext, cmdLast};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
-
-    for (QObject* o : {static_cast<QObject*>(cboAccountID), static_cast<QObject*>(cboAccountID->lineEdit()),
-                       static_cast<QObject*>(txtDescription), static_cast<QObject*>(txtAmount),
-                       static_cast<QObject*>(txtBalance), static_cast<QObject*>(optDebit),
-                       static_cast<QObject*>(optCredit)})
-        o->installEventFilter(this);
-
-    connect(cboAccountID, &QComboBox::currentIndexChanged, this, [this] { cboAccountID_Click(); });
-    connect(cbopayrollno, &QComboBox::currentIndexChanged, this, [this] { cbopayrollno_Click(); });
-    for (QComboBox* c : {cboAccountID, cbopayrollno}) {
-        connect(c->lineEdit(), &QLineEdit::textEdited, this, [this, c](const QString& typed) {
-            const int i = c->currentIndex();
-            if (i >= 0 && c->itemText(i) != typed) {
-                QLineEdit* le = c->lineEdit();
-                const int cursor = le->cursorPosition();
-                const QSignalBlocker block(c);
-                c->setCurrentIndex(-1);
-                c->setEditText(typed);
-                le->setCursorPosition(cursor);
-            }
-            // Typing in the payroll list acts as its click.
-            if (c == cbopayrollno)
-                cbopayrollno_Click();
-        });
-    }
-    connect(ChkAll, &QCheckBox::toggled, this, [this] { ChkAll_Click(); });
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
-    connect(cmdFirst, &QPushButton::clicked, this, [this] { cmdFirst_Click(); });
-    connect(cmdPrevious, &QPushButton::clicked, this, [this] { cmdPrevious_Click(); });
-    connect(cmdNext, &QPushButton::clicked, this, [this] { cmdNext_Click(); });
-    connect(cmdLast, &QPushButton::clicked, this, [this] { cmdLast_Click(); });
 }
 
 // ---------------------------------------------------------------- load
@@ -290,14 +64,11 @@ void frmJournalDetails::load()
         // A voucher that is cancelled or posted is closed to changes.
         const QString voucherId = GStrMasterNewEditFlag == QLatin1String("E") ? registerVoucherId() : QString();
         if (!voucherId.isEmpty()) {
-            QSqlQuery q = sql::run(adocon, QStringLiteral(
-                "SELECT Cancelled, Posted FROM JournalTransHeader WHERE JournalTransID = ? AND CompanyID = ?"),
-                {voucherId.toLongLong(), GIntCompanyID});
-            if (!q.next())
+            const std::optional<bool> isClosed = lines::voucherClosed(adocon, GIntCompanyID, voucherId.toLongLong());
+            if (!isClosed)
                 throw JournalError(kNoCurrentRecord, kWindow,
                                    QStringLiteral("No current record: voucher %1 has no header").arg(voucherId));
-            const bool closed = sql::flag(q.value(0)) || sql::flag(q.value(1));
-            q.finish();
+            const bool closed = *isClosed;
             m_voucherClosed = closed;
             if (closed) {
                 setAccountListLocked(true);
@@ -333,19 +104,7 @@ void frmJournalDetails::load()
             cbopayrollno->setVisible(false);
             lblpayroll->setVisible(false);
             ChkAll->setVisible(false);
-            // Close the gap the payroll row leaves.
-            for (QWidget* w : {static_cast<QWidget*>(lblAccountID), static_cast<QWidget*>(cboAccountID),
-                               static_cast<QWidget*>(txtDescription), static_cast<QWidget*>(lblDescription),
-                               static_cast<QWidget*>(fraJournalType), static_cast<QWidget*>(txtAmount),
-                               static_cast<QWidget*>(lblAmount), static_cast<QWidget*>(cmdFirst),
-                               static_cast<QWidget*>(cmdNext), static_cast<QWidget*>(cmdLast),
-                               static_cast<QWidget*>(cmdPrevious), static_cast<QWidget*>(cmdOK),
-                               static_cast<QWidget*>(cmdCancel)})
-                moveUp(w, kPayrollRowHeight);
-            const QRect frame = fraJournal->property(kTwipRect).toRect();
-            place(fraJournal, frame.left(), frame.top(), frame.width(), frame.height() - kPayrollRowHeight);
-            m_clientTwips.rheight() -= kPayrollRowHeight;
-            setFixedSize(Twips(m_clientTwips.width()), Twips(m_clientTwips.height()));
+            closePayrollRow();
         }
 
         if (!GBlnLineAdd && !GBlnLineEdit)
@@ -489,26 +248,6 @@ void frmJournalDetails::BalanceAmount()
     });
 }
 
-void frmJournalDetails::syncTally()
-{
-    const int count = m_entry->lineCount();
-    if (m_tallyBuilt && m_tally.rows() == count)
-        return;
-    m_tally.clear();
-    for (int i = 0; i < count; ++i)
-        tallyRow(m_entry->lvwJournal->topLevelItem(i), true);
-    m_tallyBuilt = true;
-}
-
-void frmJournalDetails::tallyRow(const QTreeWidgetItem* item, bool add)
-{
-    const QString head = item->text(ColAccountHead), debit = item->text(ColDebit), credit = item->text(ColCredit);
-    if (add)
-        m_tally.add(head, debit, credit);
-    else
-        m_tally.remove(head, debit, credit);
-}
-
 void frmJournalDetails::ItemSelected(int intIndex)
 {
     Trap(kWindow, QStringLiteral("ItemSelected"), [&] {
@@ -549,30 +288,16 @@ void frmJournalDetails::ItemSelected(int intIndex)
         // A line whose account occurs in the reference document the voucher
         // was raised from: OK and the account list are switched off (the
         // caller's enabling that follows decides in the end).
-        const struct {
-            QRadioButton* option;
-            const char* table;
-            const char* condition;
-        } references[] = {
-            {m_entry->optJournal, "JournalTransDetails", "JournalTransID = ? AND AccountID = ? AND CompanyID = ?"},
-            {m_entry->optPayments, "ahqPaymentvoucherDebitdetails",
-             "pddpaymentid = ? AND pddaccountid = ? AND pddCompanyId = ?"},
-            {m_entry->optReceipts, "ReceiptvoucherCreditDetails", "Receiptid = ? AND accountid = ? AND CompanyID = ?"},
-            {m_entry->optinvoice, "ServiceInvoiceDetails", "Invoiceid = ? AND accountid = ? AND CompanyID = ?"},
-            {m_entry->optBill, "BillsDebitDetails", "billsid = ? AND accountid = ? AND CompanyID = ?"},
-        };
-        for (const auto& ref : references) {
-            if (!ref.option->isChecked())
+        for (QRadioButton* option :
+             {m_entry->optJournal, m_entry->optPayments, m_entry->optReceipts, m_entry->optinvoice, m_entry->optBill}) {
+            if (!option->isChecked())
                 continue;
             // A voucher of this kind whose document is not chosen yet has
             // no document to look the account up in.
             if (m_entry->cborefno->currentIndex() < 0)
                 break;
-            const int referenceId = selectedId(m_entry->cborefno);
-            objDb.strTableName = QString::fromLatin1(ref.table);
-            const QVariant n = objDb.fnreturnfield(QStringLiteral("COUNT(*)"), QString::fromLatin1(ref.condition),
-                                                   {referenceId, sql::toInt(row.accountId), GIntCompanyID});
-            if (sql::toInt(n) > 0) {
+            if (lines::referenceHoldsAccount(adocon, option->objectName(), selectedId(m_entry->cborefno),
+                                             sql::toInt(row.accountId), GIntCompanyID)) {
                 cmdOK->setEnabled(false);
                 cboAccountID->setEnabled(false);
             }
@@ -724,293 +449,9 @@ void frmJournalDetails::ChkAll_Click()
     });
 }
 
-void frmJournalDetails::cmdOK_Click()
-{
-    Trap(kWindow, QStringLiteral("cmdOK_Click"), [&] {
-        if (ChkAll->isChecked() && cbopayrollno->currentIndex() >= 0)
-            payrollBulkAdd();
-        else
-            commitLine();
-    });
-}
-
-void frmJournalDetails::refuse(const QString& message, QWidget* field)
-{
-    MsgBox(message, QMessageBox::Ok, QMessageBox::Information);
-    if (field->isEnabled() && field->isVisible())
-        field->setFocus();
-}
-
-// The line's checks in order (account, description, amount, budget,
-// duplicate account), then the row written into the entry window's list:
-// appended when adding, over the row shown when editing.
-void frmJournalDetails::commitLine()
-{
-    const int account = cboAccountID->currentIndex();
-    const QString accountHead = cboAccountID->currentText();
-    if (account < 0 || accountHead.isEmpty()) {
-        refuse(QStringLiteral("Invalid account head or not selected"), cboAccountID);
-        return;
-    }
-    if (txtDescription->text().trimmed().isEmpty()) {
-        refuse(QStringLiteral("Description not entered"), txtDescription);
-        return;
-    }
-    // Only a plain positive number the record can hold is an amount; any
-    // other text is refused like an empty one rather than cut short.
-    const std::optional<qint64> cents = lines::lineAmountCents(txtAmount->text());
-    if (!cents) {
-        refuse(QStringLiteral("Amount not entered"), txtAmount);
-        return;
-    }
-    const int accountId = int(sql::toInt(cboAccountID->itemData(account)));
-    // The budget counts the account's net use: a credit line gives back.
-    // The voucher being edited is counted by its lines here, not by its
-    // saved ones.
-    const qint64 signedCents = optDebit->isChecked() ? *cents : -*cents;
-    if (procedures::BudgetExceeds(adocon, GIntCompanyID, accountId, signedCents, GIntFinancialID, editedVoucherId())
-            == 1
-        && MsgBox(QStringLiteral("Amount exceeds the budget allocated for account head - ") + accountHead,
-                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Critical, QMessageBox::Yes)
-               != QMessageBox::Yes)
-        return;
-
-    // Editing with nothing to edit (a First click on an empty list) adds
-    // the line instead of losing it.
-    const int count = m_entry->lineCount();
-    if (!GBlnLineAdd && count == 0) {
-        GBlnLineAdd = true;
-        GBlnLineEdit = false;
-    }
-    const bool adding = GBlnLineAdd;
-    const int shown = adding ? 0 : selectedIndex();
-
-    // One account per voucher: the texts are compared exactly, so names
-    // that differ in letter case are different accounts. The row being
-    // edited does not count against itself.
-    QTreeWidget* list = m_entry->lvwJournal;
-    syncTally();
-    int others = m_tally.countOf(accountHead);
-    if (GBlnLineEdit && shown > 0 && list->topLevelItem(shown - 1)->text(ColAccountHead) == accountHead)
-        --others;
-    if (others > 0) {
-        MsgBox(QStringLiteral("Account already selected for the department"), QMessageBox::Ok,
-               QMessageBox::Information);
-        return;
-    }
-
-    if (adding) {
-        intRow = count;
-        // The row goes in whole and is selected before its tag is set: each
-        // change to a row of a list just grown lays the whole list out again.
-        QTreeWidgetItem* item = m_entry->addLine(lineRecord(QString::number(count + 1)));
-        m_entry->selectLine(count + 1);
-        item->setData(0, LineTagRole, QStringLiteral("Add"));
-        tallyRow(item, true);
-    } else {
-        intRow = shown;
-        QTreeWidgetItem* item = list->topLevelItem(intRow - 1);
-        // A line being edited keeps its own payroll link: the box is locked
-        // then, and may not offer the line's link at all (another
-        // department's, or one whose header is gone), so the box would
-        // write none. Only a line being added takes its link from the box.
-        frmJournal::Line line = lineRecord(txtSlNo->text());
-        line.payrollNo = item->text(ColPayrollNo);
-        tallyRow(item, false);
-        writeRow(item, line);
-        tallyRow(item, true);
-        if (item->data(0, LineTagRole).toString().isEmpty())
-            item->setData(0, LineTagRole, QStringLiteral("Edit"));
-    }
-    m_entry->fitDescriptionColumn();
-
-    if (adding) {
-        const int sel = m_entry->selectedLine();
-        txtSlNo->setText(sel > 0 ? QString::number(sel + 1) : QStringLiteral("1"));
-    }
-    BalanceAmount();
-
-    // The account's currency joins the voucher's rates; a control account
-    // that links the user's department to another one brings that
-    // department's currency as well.
-    GStrExchangeRates = MergeRate(GStrExchangeRates, QStringLiteral("A"), accountId);
-    objDb.strTableName = QStringLiteral("adepcontrolaccounts");
-    const int otherDepartment = int(sql::toInt(objDb.fnreturnfield(
-        QStringLiteral("otherdepid"), QStringLiteral("companyid = ? AND maindepid = ? AND controlaccid = ?"),
-        {GIntCompanyID, GIntDepartmentID, accountId})));
-    if (otherDepartment != 0)
-        GStrExchangeRates = MergeRate(GStrExchangeRates, QStringLiteral("D"), otherDepartment);
-
-    markEntryChanged();
-    if (cboAccountID->isEnabled())
-        cboAccountID->setFocus();
-    for (QPushButton* b : {cmdFirst, cmdPrevious, cmdNext, cmdLast})
-        b->setEnabled(true);
-
-    if (adding) {
-        ClearText();
-        // Adding again after a commit that turned an edit into an add.
-        offerAll();
-        cboAccountID->setFocus();
-        return;
-    }
-    if (m_entry->selectedLine() < m_entry->lineCount()) {
-        if (cmdNext->isEnabled())
-            cmdNext_Click();
-        cmdOK->setEnabled(true);
-    } else {
-        QDialog::accept();
-    }
-}
-
-// "All" on a payroll link: one debit row for every account of the link
-// that the list does not hold yet and that the link still has an amount
-// open for, that amount on it, numbered on from the list; then the editor
-// closes. With no such account it says so and stays open.
-void frmJournalDetails::payrollBulkAdd()
-{
-    syncTally();
-    int serial = m_entry->lineCount() + 1;
-    const qint64 payrollId = sql::toInt(cbopayrollno->itemData(cbopayrollno->currentIndex()));
-    const QHash<qint64, qint64> listed = listedPayrollCents(payrollId);
-    {
-        const QSignalBlocker block(cboAccountID);
-        cboAccountID->setCurrentIndex(-1);
-    }
-    int added = 0;
-    for (int i = 0; i < cboAccountID->count(); ++i) {
-        // One line per account: an account the list holds is left as it is
-        // (the same comparison as the commit's duplicate check).
-        if (m_tally.countOf(cboAccountID->itemText(i)) > 0)
-            continue;
-        if (payrollOpenCents(payrollId, sql::toInt(cboAccountID->itemData(i)), listed) <= 0)
-            continue;
-        {
-            const QSignalBlocker block(cboAccountID);
-            cboAccountID->setCurrentIndex(i);
-        }
-        // Rate, description and the open amount, as a pick of the account
-        // does; an error stops here and keeps the rows already written.
-        accountChosen();
-        intRow = m_entry->lineCount();
-        frmJournal::Line line = lineRecord(QString::number(serial));
-        line.description = cboAccountID->itemText(i);
-        line.payrollNo = QString::number(payrollId);
-        QTreeWidgetItem* item = m_entry->addLine(line);
-        m_entry->selectLine(intRow + 1);
-        item->setData(0, LineTagRole, QStringLiteral("Add"));
-        tallyRow(item, true);
-        ++serial;
-        ++added;
-    }
-    if (added == 0) {
-        {
-            const QSignalBlocker block(cboAccountID);
-            cboAccountID->setCurrentIndex(-1);
-            cboAccountID->setEditText(QString());
-        }
-        MsgBox(QStringLiteral("No line to add: every account of payroll link ") + cbopayrollno->currentText()
-                   + QStringLiteral(" is in the list already or has no amount left open."),
-               QMessageBox::Ok, QMessageBox::Information);
-        return;
-    }
-    m_entry->fitDescriptionColumn();
-    // The rows are the voucher's new lines: closing the entry window
-    // without saving must ask first.
-    m_entry->blnDetails = true;
-    QDialog::accept();
-}
-
-// The link's amount less what saved vouchers took from it is the view's
-// figure; the view also counts the saved lines of the voucher being
-// edited, whose lines are the list's rows now, so those are given back
-// before the rows are taken off.
-qint64 frmJournalDetails::payrollOpenCents(qint64 transId, qint64 accountId, const QHash<qint64, qint64>& listed)
-{
-    objDb.strTableName = QStringLiteral("vwPayrollLinkwithjournal");
-    qint64 open = money::fromVariant(objDb.fnreturnfield(
-        QStringLiteral("depamount - amount"),
-        QStringLiteral("companyid = ? AND transid = ? AND accountid = ? AND departmentid = ?"),
-        {GIntCompanyID, transId, accountId, GIntDepartmentID}));
-    if (const qint64 voucher = editedVoucherId(); voucher > 0) {
-        const auto saved = sql::scalar(adocon, QStringLiteral(
-            "SELECT COALESCE(SUM(CAST(ROUND(d.Amount * 100) AS bigint)), 0) "
-            "FROM JournalTransDetails d JOIN JournalTransHeader h "
-            "ON h.CompanyID = d.CompanyID AND h.JournalTransID = d.JournalTransID "
-            "WHERE d.CompanyID = ? AND d.JournalTransID = ? AND d.PayrollLinktransId = ? AND d.AccountID = ? "
-            "AND h.Cancelled = 0"),
-            {GIntCompanyID, voucher, transId, accountId});
-        open += saved ? sql::toInt(*saved) : 0;
-    }
-    return open - listed.value(accountId);
-}
-
-QHash<qint64, qint64> frmJournalDetails::listedPayrollCents(qint64 transId) const
-{
-    QHash<qint64, qint64> out;
-    const int count = m_entry->lineCount();
-    const int shown = GBlnLineAdd ? 0 : selectedIndex();
-    for (int r = 1; r <= count; ++r) {
-        if (r == shown)
-            continue;
-        const frmJournal::Line row = m_entry->line(r);
-        // A row's payroll link is the leading number of its Payrollno, as
-        // the save reads it; "" and "0" are no link.
-        if (lines::leadingCents(row.payrollNo) != transId * 100)
-            continue;
-        out[row.accountId.trimmed().toLongLong()] += lines::leadingCents(row.debit) + lines::leadingCents(row.credit);
-    }
-    return out;
-}
-
 qint64 frmJournalDetails::editedVoucherId() const
 {
     return GStrMasterNewEditFlag == QLatin1String("E") ? registerVoucherId().toLongLong() : 0;
-}
-
-frmJournal::Line frmJournalDetails::lineRecord(const QString& serial) const
-{
-    frmJournal::Line line;
-    const int account = cboAccountID->currentIndex();
-    const QString amount = lines::amountText(txtAmount->text());
-    const QString zero = QStringLiteral("0.00");
-    const bool debit = optDebit->isChecked();
-    const int payroll = cbopayrollno->currentIndex();
-    line.serial = serial;
-    if (account >= 0) {
-        line.accountHead = cboAccountID->itemText(account);
-        line.accountId = QString::number(sql::toInt(cboAccountID->itemData(account)));
-    }
-    line.description = txtDescription->text();
-    line.debit = debit ? amount : zero;
-    line.credit = debit ? zero : amount;
-    line.payrollNo = payroll >= 0 ? QString::number(sql::toInt(cbopayrollno->itemData(payroll))) : QStringLiteral("0");
-    return line;
-}
-
-// Rewrites a row; without an account chosen the row keeps its account.
-void frmJournalDetails::writeRow(QTreeWidgetItem* item, const frmJournal::Line& line)
-{
-    item->setText(ColSerial, line.serial);
-    if (!line.accountHead.isEmpty()) {
-        item->setText(ColAccountHead, line.accountHead);
-        item->setText(ColAccountId, line.accountId);
-    }
-    item->setText(ColDescription, line.description);
-    item->setText(ColDebit, line.debit);
-    item->setText(ColCredit, line.credit);
-    item->setText(ColPayrollNo, line.payrollNo);
-}
-
-void frmJournalDetails::markEntryChanged()
-{
-    if (Tag.isEmpty() || !cmdOK->isEnabled())
-        return;
-    // Without the shared auditing component there is no record of what was
-    // shown; a snapshot-less window counts as changed.
-    const clsAuditTrail own;
-    if ((GObjAuditTrail ? GObjAuditTrail : &own)->DataChanged(this))
-        m_entry->blnDetails = true;
 }
 
 void frmJournalDetails::cmdCancel_Click()
@@ -1111,102 +552,5 @@ void frmJournalDetails::setAccountListLocked(bool locked)
 }
 
 bool frmJournalDetails::isAccountListLocked() const { return m_accountLocked; }
-
-bool frmJournalDetails::enterMovesOn(QObject* o) const
-{
-    return o == cboAccountID || o == cboAccountID->lineEdit() || o == txtDescription || o == txtAmount
-           || o == optDebit || o == optCredit;
-}
-
-void frmJournalDetails::keyPressEvent(QKeyEvent* e)
-{
-    // Enter presses the focused button and nothing else: the window has no
-    // default button.
-    if (isEnter(e) && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        if (auto* b = qobject_cast<QPushButton*>(focusWidget()); b && b->isEnabled())
-            b->click();
-        return;
-    }
-    QDialog::keyPressEvent(e);
-}
-
-bool frmJournalDetails::eventFilter(QObject* o, QEvent* e)
-{
-    const QEvent::Type type = e->type();
-    const bool accountBox = o == cboAccountID || o == cboAccountID->lineEdit();
-
-    if (type == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (isEnter(k) && enterMovesOn(o)) {
-            Trap(kWindow, o->objectName() + QStringLiteral("_KeyPress"), [&] {
-                // A typed text that names an account picks it before moving on.
-                if (accountBox && !m_accountLocked && cboAccountID->currentIndex() < 0) {
-                    const int match = cboAccountID->findText(cboAccountID->currentText(), Qt::MatchFixedString);
-                    if (match >= 0)
-                        cboAccountID->setCurrentIndex(match);
-                }
-                focusNextChild();
-            });
-            return true;
-        }
-        if (accountBox && m_accountLocked) {
-            switch (k->key()) {
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-            case Qt::Key_Escape:
-                return false;
-            default:
-                return true;  // no key picks another account
-            }
-        }
-        if (o == txtAmount && !k->text().isEmpty()) {
-            int keyAscii = k->text().at(0).unicode();
-            // Past the typing limit a character is dropped unless it
-            // replaces selected text.
-            if (keyAscii >= 32 && keyAscii != 127
-                && txtAmount->text().size() - txtAmount->selectedText().size() >= kAmountTypedLength)
-                return true;
-            bool drop = false;
-            Trap(kWindow, QStringLiteral("txtAmount_KeyPress"), [&] {
-                objGen.TextValidateNum(txtAmount, keyAscii, 18, 2);
-                drop = keyAscii == 0;
-            });
-            return drop;
-        }
-        return false;
-    }
-    if (accountBox && m_accountLocked
-        && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::Wheel))
-        return true;
-
-    if (type == QEvent::FocusIn && (o == txtAmount || o == txtDescription || o == txtBalance)) {
-        static_cast<QLineEdit*>(o)->selectAll();
-        // A click that brings the focus places the cursor after this; the
-        // text is selected again when the button comes up.
-        m_selectOnRelease = static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason
-                                ? static_cast<QLineEdit*>(o)
-                                : nullptr;
-        return false;
-    }
-    if (type == QEvent::MouseButtonRelease && o == m_selectOnRelease) {
-        auto* box = static_cast<QLineEdit*>(o);
-        m_selectOnRelease = nullptr;
-        // A part the user dragged over stays selected.
-        if (!box->hasSelectedText())
-            box->selectAll();
-        return false;
-    }
-    if (type == QEvent::FocusOut && o == txtAmount) {
-        Trap(kWindow, QStringLiteral("txtAmount_LostFocus"),
-             [&] { txtAmount->setText(lines::amountText(txtAmount->text())); });
-        return false;
-    }
-    if (type == QEvent::ToolTip && (o == txtAmount || o == txtBalance)) {
-        auto* box = static_cast<QLineEdit*>(o);
-        box->setToolTip(lines::amountTip(box->text()));
-        return false;
-    }
-    return QDialog::eventFilter(o, e);
-}
 
 } // namespace kv7jr208

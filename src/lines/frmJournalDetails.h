@@ -15,6 +15,7 @@
 #include "entry/frmJournal.h"
 #include "host/clsCoreGen.h"
 #include "core/voucher/LineFigures.h"
+#include "core/voucher/LineRules.h"
 
 #include <QDialog>
 #include <QHash>
@@ -122,6 +123,9 @@ private:
     void place(QWidget* w, int left, int top, int width, int height);
     void moveUp(QWidget* w, int twips);
     void fitLabel(QLabel* label);
+    // Moves the rows below the payroll row up and shortens the window by
+    // that row (a voucher that is not a payments one has no payroll row).
+    void closePayrollRow();
     void Form_Activate();
     // What choosing an account does (the body of its click); throws, so
     // that the payroll bulk add stops at a failing account.
@@ -130,8 +134,12 @@ private:
     void commitLine();
     void payrollBulkAdd();
     // Refuses the line with an information message and puts the focus on
-    // the field to mend (when it can take it).
+    // the field to mend (when there is one and it can take it).
     void refuse(const QString& message, QWidget* field);
+    // What the fields hold, for the commit's rules.
+    lines::LineDraft draft() const;
+    // The entry window's rows as plain records.
+    QList<lines::LineRecord> lineRecords() const;
     // The journal line record of what the fields hold.
     frmJournal::Line lineRecord(const QString& serial) const;
     void writeRow(QTreeWidgetItem* item, const frmJournal::Line& line);
@@ -157,11 +165,12 @@ private:
     // tick goes too.
     void offerAll();
     // The amount payroll link transId still has open for accountId, in
-    // cents, after the saved vouchers other than the one being edited and
-    // after the rows of the list (listed, from listedPayrollCents).
+    // cents (lines::payrollOpenCents for the user's department and the
+    // voucher being edited).
     qint64 payrollOpenCents(qint64 transId, qint64 accountId, const QHash<qint64, qint64>& listed);
-    // What the list's rows take from payroll link transId, per account id;
-    // the row shown for editing does not count against itself.
+    // What the list's rows take from payroll link transId, per account id
+    // (lines::listedPayrollCents); the row shown for editing does not count
+    // against itself.
     QHash<qint64, qint64> listedPayrollCents(qint64 transId) const;
     // The voucher the entry window edits (the register's current row), 0
     // for a new voucher.

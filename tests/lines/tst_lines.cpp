@@ -2,7 +2,8 @@
 // account does, the payroll row, the locks of a closed voucher, the serial
 // and balance, showing and stepping through lines, the keys, and Close.
 // The editor is opened modally over a real entry window, as the entry
-// window's Add and Edit open it, and looked at while it is on screen.
+// window's Add and Edit open it, and looked at while it is on screen; the
+// rules behind it, on plain values, are tested in tests/linerules.
 #include "Modal.h"
 #include "TestDb.h"
 
@@ -266,12 +267,6 @@ class TstLines : public QObject {
 private slots:
     void init() { login(1); }
 
-    void balanceOfAmountTexts_data();
-    void balanceOfAmountTexts();
-    void navigationByRow_data();
-    void navigationByRow();
-    void amountFieldTexts_data();
-    void amountFieldTexts();
 
     void windowFollowsTheModel();
     void payrollRowFollowsTheVoucherType_data();
@@ -299,8 +294,6 @@ private slots:
     void entryDecidesWhetherTheLineCanBeChanged();
     void closeWritesNothingBack();
 
-    void lineAmountOfTheField_data();
-    void lineAmountOfTheField();
     void commitRefusesAnIncompleteLine_data();
     void commitRefusesAnIncompleteLine();
     void commitAddsLinesAndClearsForTheNext();
@@ -329,102 +322,6 @@ private slots:
     void payrollLinkOffTheListIsKept();
     void screenshots();
 };
-
-// ---------------------------------------------------------------- figures
-
-void TstLines::balanceOfAmountTexts_data()
-{
-    QTest::addColumn<QStringList>("debits");
-    QTest::addColumn<QStringList>("credits");
-    QTest::addColumn<QString>("label");
-    QTest::addColumn<QString>("amount");
-    QTest::newRow("no lines keep the caption") << QStringList() << QStringList() << "" << "0.00";
-    QTest::newRow("debits 100 + 40 against 100")
-        << QStringList{"100.00", "40.00", "0.00"} << QStringList{"0.00", "0.00", "100.00"} << "Dr Balance :" << "40.00";
-    QTest::newRow("credits ahead by 15.5")
-        << QStringList{"20.00", "0.00"} << QStringList{"0.00", "35.50"} << "Cr Balance :" << "15.50";
-    QTest::newRow("tallied") << QStringList{"75.25", "0.00"} << QStringList{"0.00", "75.25"} << "Balance :" << "0.00";
-    // Summed in cents: three tenths tally with three tenths (in binary
-    // floating point they would leave a hair's breadth of debit).
-    QTest::newRow("tenths tally exactly")
-        << QStringList{"0.10", "0.10", "0.10", "0.00"} << QStringList{"0.00", "0.00", "0.00", "0.30"} << "Balance :"
-        << "0.00";
-    // A text counts up to its first character that cannot continue a number.
-    QTest::newRow("leading number only")
-        << QStringList{"1,234.50", "12.5abc", ""} << QStringList{"0.00", "0.00", "x"} << "Dr Balance :" << "13.50";
-    QTest::newRow("large amounts stay exact")
-        << QStringList{"99999999999.99", "0.00"} << QStringList{"0.00", "0.01"} << "Dr Balance :" << "99999999999.98";
-}
-
-void TstLines::balanceOfAmountTexts()
-{
-    QFETCH(QStringList, debits);
-    QFETCH(QStringList, credits);
-    QFETCH(QString, label);
-    QFETCH(QString, amount);
-    QCOMPARE(lines::balanceText(debits, credits), (lines::BalanceText{label, amount}));
-
-    // The running figures the editor keeps give the same, also after a
-    // line has come and gone again.
-    lines::LineTally tally;
-    for (int i = 0; i < debits.size(); ++i)
-        tally.add(QStringLiteral("Head %1").arg(i % 2), debits[i], credits[i]);
-    QCOMPARE(tally.balance(), (lines::BalanceText{label, amount}));
-    tally.add(QStringLiteral("Passing"), QStringLiteral("12.34"), QStringLiteral("0.00"));
-    QCOMPARE(tally.countOf(QStringLiteral("Passing")), 1);
-    QCOMPARE(tally.countOf(QStringLiteral("passing")), 0);
-    tally.remove(QStringLiteral("Passing"), QStringLiteral("12.34"), QStringLiteral("0.00"));
-    QCOMPARE(tally.balance(), (lines::BalanceText{label, amount}));
-    QCOMPARE(tally.countOf(QStringLiteral("Passing")), 0);
-    QCOMPARE(tally.rows(), int(debits.size()));
-}
-
-void TstLines::navigationByRow_data()
-{
-    QTest::addColumn<int>("index");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QString>("enabled");  // F P N L
-    QTest::newRow("first of three") << 1 << 3 << "NL";
-    QTest::newRow("middle of three") << 2 << 3 << "FPNL";
-    QTest::newRow("last of three") << 3 << 3 << "FP";
-    QTest::newRow("single row counts as first") << 1 << 1 << "NL";
-}
-
-void TstLines::navigationByRow()
-{
-    QFETCH(int, index);
-    QFETCH(int, count);
-    QFETCH(QString, enabled);
-    const lines::NavigationState s = lines::navigationState(index, count);
-    QCOMPARE(s, (lines::NavigationState{enabled.contains('F'), enabled.contains('P'), enabled.contains('N'),
-                                        enabled.contains('L')}));
-}
-
-void TstLines::amountFieldTexts_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("onLeaving");
-    QTest::addColumn<QString>("tip");
-    QTest::addColumn<qint64>("leading");
-    QTest::newRow("decimal") << "12.5" << "12.50" << "12.50" << qint64(1250);
-    QTest::newRow("grouped tip") << "2500.5" << "2500.50" << "2,500.50" << qint64(250050);
-    QTest::newRow("millions") << "1234567.8" << "1234567.80" << "1,234,567.80" << qint64(123456780);
-    QTest::newRow("rounds the third decimal") << "0.125" << "0.13" << "0.13" << qint64(13);
-    QTest::newRow("empty stays empty") << "" << "" << "" << qint64(0);
-    QTest::newRow("not a number stays") << "abc" << "abc" << "abc" << qint64(0);
-    QTest::newRow("negative") << "-3.2" << "-3.20" << "-3.20" << qint64(-320);
-}
-
-void TstLines::amountFieldTexts()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, onLeaving);
-    QFETCH(QString, tip);
-    QFETCH(qint64, leading);
-    QCOMPARE(lines::amountText(text), onLeaving);
-    QCOMPARE(lines::amountTip(text), tip);
-    QCOMPARE(lines::leadingCents(text), leading);
-}
 
 // ---------------------------------------------------------------- window
 
@@ -1182,33 +1079,6 @@ void TstLines::closeWritesNothingBack()
 }
 
 // ---------------------------------------------------------------- commit
-
-void TstLines::lineAmountOfTheField_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<qint64>("cents");  // -1: refused
-    QTest::newRow("decimal") << "12.5" << qint64(1250);
-    QTest::newRow("blanks around") << " 40 " << qint64(4000);
-    QTest::newRow("grouped") << "1,234.50" << qint64(123450);
-    QTest::newRow("largest the record holds") << "99999999999999.99" << qint64(9999999999999999);
-    QTest::newRow("empty") << "" << qint64(-1);
-    QTest::newRow("zero") << "0" << qint64(-1);
-    QTest::newRow("zero with decimals") << "0.00" << qint64(-1);
-    QTest::newRow("rounds to nothing") << "0.004" << qint64(-1);
-    QTest::newRow("negative") << "-5" << qint64(-1);
-    QTest::newRow("number then letters") << "12.5abc" << qint64(-1);
-    QTest::newRow("letters") << "abc" << qint64(-1);
-    QTest::newRow("beyond the record") << "100000000000000.00" << qint64(-1);
-    QTest::newRow("two points") << "1.2.3" << qint64(-1);
-}
-
-void TstLines::lineAmountOfTheField()
-{
-    QFETCH(QString, text);
-    QFETCH(qint64, cents);
-    const std::optional<qint64> got = lines::lineAmountCents(text);
-    QCOMPARE(got.value_or(-1), cents);
-}
 
 void TstLines::commitRefusesAnIncompleteLine_data()
 {
