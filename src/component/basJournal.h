@@ -1,16 +1,13 @@
-// Module routines shared by every window: the error reporter and the trap
-// that wraps event handlers, the message box, the rights and freeze tests,
-// the department list and the register-row refresh.
+// Module routines shared by every window: the rights and freeze tests, the
+// department list, the register-row refresh, and (from host/ErrorTrap.h)
+// the error trap and the message box.
 #pragma once
 
 #include "core/JournalError.h"
 #include "core/Session.h"
+#include "host/ErrorTrap.h"
 
-#include <QMessageBox>
-#include <QPointer>
 #include <QVariant>
-#include <exception>
-#include <utility>
 
 class QWidget;
 
@@ -18,60 +15,28 @@ namespace kv7jr208 {
 
 class clsAuditTrail;
 class clsFormTheme;
-class FrmMaster;
 
 inline clsAuditTrail* GObjAuditTrail = nullptr;
 inline clsFormTheme* GObjFormTheme = nullptr;
 
-// The register window of the running module; set with SetModuleRegister.
-inline QPointer<FrmMaster> GFrmMaster;
+// What the module's routines need of the open register: its connection and
+// the refresh of one voucher's row. The register window is one; the
+// routines reach it through this, so they do not depend on the window.
+class ModuleRegister {
+public:
+    virtual QSqlDatabase& connection() = 0;
+    virtual void refreshVoucherRow(const QString& conditionColumn, int voucherId) = 0;
 
-// Makes frm the module's register (nullptr: none): the module's routines
+protected:
+    ~ModuleRegister() = default;
+};
+
+// The module's register, nullptr when none is open.
+ModuleRegister* CurrentRegister();
+
+// Makes reg the module's register (nullptr: none): the module's routines
 // then work on its connection. The register lets go of it when it closes.
-void SetModuleRegister(FrmMaster* frm);
-
-// Reports one error through the fault log. The error number is cut to the
-// last five characters of its decimal text (the caller's variable too).
-// Never throws: if the fault log cannot be written the user still gets the
-// message.
-void ErrorReporter(const QString& window, int userId, const QString& procedure,
-                   qint64& number, const QString& source, const QString& description,
-                   const QString& newEditFlag, bool show = true);
-
-// The number ErrorReporter records for an error number.
-qint64 ReportedErrorNumber(qint64 number);
-
-// Runs body; a JournalError or any std::exception thrown inside is reported
-// under window/procedure and swallowed. Returns true when body completed.
-template <class F>
-bool Trap(const QString& window, const QString& procedure, F&& body) noexcept
-{
-    QString source, description;
-    qint64 number = 0;
-    try {
-        std::forward<F>(body)();
-        return true;
-    } catch (const JournalError& e) {
-        number = e.number; source = e.source; description = e.description;
-    } catch (const std::exception& e) {
-        number = err::BadInput; source = QStringLiteral("kv7jr208");
-        description = QString::fromLocal8Bit(e.what());
-    } catch (...) {
-        number = err::BadInput; source = QStringLiteral("kv7jr208");
-        description = QStringLiteral("Unknown error");
-    }
-    ErrorReporter(window, GIntUserID, procedure, number, source, description,
-                  GStrMasterNewEditFlag, true);
-    return false;
-}
-
-// The module's message box: titled GStrMsgboxCaption, objectName "msgbox".
-// Returns the button the user pressed.
-QMessageBox::StandardButton MsgBox(const QString& text,
-                                   QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                   QMessageBox::Icon icon = QMessageBox::Information,
-                                   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
-                                   const QString& title = QString());
+void SetModuleRegister(ModuleRegister* reg);
 
 // True when the right letter occurs in GStrUserRights (case-sensitive).
 bool HasRight(const QString& letter);

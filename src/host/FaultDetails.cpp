@@ -1,6 +1,6 @@
 #include "host/FaultDetails.h"
 
-#include "component/basJournal.h"
+#include "host/ErrorTrap.h"
 
 #include <QDateTime>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "host/clsGridLayout.h"
 
-#include "component/basJournal.h"
+#include "host/ErrorTrap.h"
 #include "core/Sql.h"
 
 #include <QEvent>

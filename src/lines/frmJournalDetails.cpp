@@ -14,7 +14,6 @@
 #include "entry/frmJournal.h"
 #include "host/clsAuditTrail.h"
 #include "host/clsFormTheme.h"
-#include "register/FrmMaster.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,9 +61,9 @@ void frmJournalDetails::load()
         fillAccountList();
 
         // A voucher that is cancelled or posted is closed to changes.
-        const QString voucherId = GStrMasterNewEditFlag == QLatin1String("E") ? registerVoucherId() : QString();
-        if (!voucherId.isEmpty()) {
-            const std::optional<bool> isClosed = lines::voucherClosed(adocon, GIntCompanyID, voucherId.toLongLong());
+        const qint64 voucherId = editedVoucherId();
+        if (voucherId > 0) {
+            const std::optional<bool> isClosed = lines::voucherClosed(adocon, GIntCompanyID, voucherId);
             if (!isClosed)
                 throw JournalError(kNoCurrentRecord, kWindow,
                                    QStringLiteral("No current record: voucher %1 has no header").arg(voucherId));
@@ -212,7 +211,7 @@ void frmJournalDetails::LoadData()
         // A voucher from the register opens on its selected line, unless the
         // editor was opened to add one: that starts empty, on the next
         // serial, as on a new voucher.
-        if (GStrMasterNewEditFlag == QLatin1String("E") && !registerVoucherId().isEmpty() && !GBlnLineAdd
+        if (editedVoucherId() > 0 && !GBlnLineAdd
             && m_entry->lineCount() > 0) {
             for (QPushButton* b : {cmdFirst, cmdPrevious, cmdNext, cmdLast})
                 b->setEnabled(true);
@@ -451,7 +450,7 @@ void frmJournalDetails::ChkAll_Click()
 
 qint64 frmJournalDetails::editedVoucherId() const
 {
-    return GStrMasterNewEditFlag == QLatin1String("E") ? registerVoucherId().toLongLong() : 0;
+    return GStrMasterNewEditFlag == QLatin1String("E") ? m_entry->editedVoucherId : 0;
 }
 
 void frmJournalDetails::cmdCancel_Click()
@@ -533,14 +532,6 @@ int frmJournalDetails::selectedIndex() const
     if (sel > 0)
         return sel;
     return m_entry->lineCount() > 0 ? 1 : 0;
-}
-
-QString frmJournalDetails::registerVoucherId() const
-{
-    if (!GFrmMaster)
-        return QString();
-    const int r = GFrmMaster->Row();
-    return r > 0 ? GFrmMaster->TextMatrix(r, 0).trimmed() : QString();
 }
 
 void frmJournalDetails::enableSide(bool on) { fraJournalType->setEnabled(on && !m_voucherClosed); }

@@ -172,13 +172,12 @@ private:
     // (lines::listedPayrollCents); the row shown for editing does not count
     // against itself.
     QHash<qint64, qint64> listedPayrollCents(qint64 transId) const;
-    // The voucher the entry window edits (the register's current row), 0
-    // for a new voucher.
+    // The voucher the entry window edits (the id the opener handed the entry
+    // window), 0 for a new voucher.
     qint64 editedVoucherId() const;
     void setAccountListLocked(bool locked);
     void enableSide(bool on);
     int selectedIndex() const;
-    QString registerVoucherId() const;
     bool enterMovesOn(QObject* o) const;
 
     frmJournal* m_entry;

@@ -51,7 +51,7 @@ FrmMaster::FrmMaster(QWidget* parent) : QDialog(parent), m_grid(new GridModel(th
 
 FrmMaster::~FrmMaster()
 {
-    if (GFrmMaster == this)
+    if (CurrentRegister() == this)
         SetModuleRegister(nullptr);
 }
 

@@ -3,6 +3,7 @@
 // and the commands on the selected voucher.
 #pragma once
 
+#include "component/basJournal.h"
 #include "host/clsCoreDb.h"
 #include "host/clsCoreGen.h"
 #include "register/GridModel.h"
@@ -32,7 +33,7 @@ class Application;
 class Report;
 } // namespace report
 
-class FrmMaster : public QDialog {
+class FrmMaster : public QDialog, public ModuleRegister {
     Q_OBJECT
 public:
     explicit FrmMaster(QWidget* parent = nullptr);
@@ -65,7 +66,9 @@ public:
     void grdMaster_SelChange();
 
     // Re-reads one voucher's row after a save or delete (see UpdateEditedRow).
-    void refreshVoucherRow(const QString& conditionColumn, int voucherId);
+    void refreshVoucherRow(const QString& conditionColumn, int voucherId) override;
+    // The register's connection, for the module's routines.
+    QSqlDatabase& connection() override { return adocon; }
 
     // Grid addressing with the header as row 0: data rows are 1..Rows()-1.
     int Rows() const;

@@ -80,8 +80,11 @@ struct Voucher {
     {
         reg.adocon = t.db;
         SetModuleRegister(&reg);
-        if (loadRegister)
+        if (loadRegister) {
             reg.load();
+            // The register's Edit hands the entry window the selected voucher.
+            entry.editedVoucherId = reg.TextMatrix(reg.Row(), 0).toLongLong();
+        }
         entry.adocon = t.db;
         entry.load();
     }
