@@ -379,7 +379,7 @@ void frmJournalDetails::cboAccountID_Click()
     Trap(kWindow, QStringLiteral("cboAccountID_Click"), [&] { accountChosen(); });
 }
 
-void frmJournalDetails::accountChosen()
+void frmJournalDetails::accountChosen(std::optional<qint64> openCents)
 {
     const int i = cboAccountID->currentIndex();
     if (i >= 0) {
@@ -391,8 +391,9 @@ void frmJournalDetails::accountChosen()
     if (m_entry->optPayments->isChecked() && i >= 0 && payroll >= 0) {
         // The payroll link's amount still open for this account.
         const qint64 transId = sql::toInt(cbopayrollno->itemData(payroll));
-        txtAmount->setText(money::format(
-            payrollOpenCents(transId, sql::toInt(cboAccountID->itemData(i)), listedPayrollCents(transId))));
+        if (!openCents)
+            openCents = payrollOpenCents(transId, sql::toInt(cboAccountID->itemData(i)), listedPayrollCents(transId));
+        txtAmount->setText(money::format(*openCents));
         optDebit->setChecked(true);
         fraJournalType->setEnabled(false);
     } else if (payroll < 0) {

@@ -18,6 +18,7 @@
 #include "core/voucher/LineRules.h"
 
 #include <QDialog>
+#include <optional>
 #include <QHash>
 #include <QSqlDatabase>
 
@@ -129,7 +130,9 @@ private:
     void Form_Activate();
     // What choosing an account does (the body of its click); throws, so
     // that the payroll bulk add stops at a failing account.
-    void accountChosen();
+    // openCents: the payroll amount still open for the account, when the
+    // caller has it already (payroll "All" works it out for every account).
+    void accountChosen(std::optional<qint64> openCents = std::nullopt);
     // The commit's two forms.
     void commitLine();
     void payrollBulkAdd();

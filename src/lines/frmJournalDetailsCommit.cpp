@@ -181,15 +181,18 @@ void frmJournalDetails::payrollBulkAdd()
         // (the same comparison as the commit's duplicate check).
         if (lines::duplicateAccount(m_tally, cboAccountID->itemText(i), std::nullopt))
             continue;
-        if (payrollOpenCents(payrollId, sql::toInt(cboAccountID->itemData(i)), listed) <= 0)
+        const qint64 open = payrollOpenCents(payrollId, sql::toInt(cboAccountID->itemData(i)), listed);
+        if (open <= 0)
             continue;
         {
             const QSignalBlocker block(cboAccountID);
             cboAccountID->setCurrentIndex(i);
         }
         // Rate, description and the open amount, as a pick of the account
-        // does; an error stops here and keeps the rows already written.
-        accountChosen();
+        // does; an error stops here and keeps the rows already written. The
+        // rows added here are other accounts', so the open amount worked
+        // out above still holds.
+        accountChosen(open);
         intRow = m_entry->lineCount();
         frmJournal::Line line = lineRecord(QString::number(serial));
         line.description = cboAccountID->itemText(i);
