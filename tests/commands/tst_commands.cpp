@@ -4,6 +4,7 @@
 // reason dialog itself. Driven from the register's buttons and keys, with
 // every message box and window answered as a user would.
 #include "Modal.h"
+#include "Login.h"
 #include "TestDb.h"
 
 #include "component/basJournal.h"
@@ -42,16 +43,7 @@ const QColor kRed(255, 0, 0);
 
 void login(int department = 0)
 {
-    GIntCompanyID = 1;
-    GIntUserID = 1;
-    GIntFinancialID = 1;
-    GIntDepartmentID = department;
-    GDtProcessDate = QDateTime(kToday, QTime(0, 0));
-    GStrMsgboxCaption = QStringLiteral("Journal test");
-    GStrUserRights.clear();
-    GStrMasterNewEditFlag.clear();
-    GStrExchangeRates.clear();
-    GStrSavedExchangeRates.clear();
+    testsupport::logIn({.department = department, .processDate = kToday});
 }
 
 qint64 count(const TestDb& t, const QString& sql, const QVariantList& binds = {})
