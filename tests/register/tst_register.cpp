@@ -3,6 +3,7 @@
 // leaving the window dead.
 #include "Modal.h"
 #include "OwnPgServer.h"
+#include "Login.h"
 #include "TestDb.h"
 
 #include "component/basJournal.h"
@@ -36,14 +37,7 @@ const QDate kToday(2026, 6, 15);
 
 void login(int user = 1, int department = 0)
 {
-    GIntCompanyID = 1;
-    GIntUserID = user;
-    GIntFinancialID = 1;
-    GIntDepartmentID = department;
-    GDtProcessDate = QDateTime(kToday, QTime(0, 0));
-    GStrMsgboxCaption = "Journal test";
-    GStrUserRights.clear();
-    GStrMasterNewEditFlag.clear();
+    testsupport::logIn({.user = user, .department = department, .processDate = kToday});
 }
 
 struct Register {
