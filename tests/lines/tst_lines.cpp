@@ -5,6 +5,7 @@
 // window's Add and Edit open it, and looked at while it is on screen; the
 // rules behind it, on plain values, are tested in tests/linerules.
 #include "Modal.h"
+#include "WindowLogin.h"
 #include "TestDb.h"
 
 #include "component/TypingLimit.h"
@@ -44,18 +45,12 @@ clsAuditTrail gAudit;
 
 void login(int department)
 {
-    GObjAuditTrail = &gAudit;
-    GStrExchangeRates.clear();
-    GIntCompanyID = 1;
-    GIntUserID = 1;
-    GIntFinancialID = 1;
-    GIntDepartmentID = department;
-    GDtProcessDate = QDateTime(kToday, QTime(0, 0));
-    GStrMsgboxCaption = QStringLiteral("Journal test");
-    GStrMasterNewEditFlag = QStringLiteral("N");
-    GBlnLineAdd = true;
-    GBlnLineEdit = false;
-    GBlnEntryEditable = true;
+    testsupport::logInWindows({.department = department,
+                               .processDate = kToday,
+                               .newEditFlag = QStringLiteral("N"),
+                               .lineAdd = true,
+                               .entryEditable = true},
+                              &gAudit);
 }
 
 // The seeded company plus an account whose name holds a quote, and a second
