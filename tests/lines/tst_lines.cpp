@@ -170,7 +170,7 @@ bool labelAt(const QLabel* l, const QRect& model)
 // take(); any box left over when the editor closes fails the test.
 struct Boxes {
     QMessageBox::StandardButton answer = QMessageBox::Ok;
-    QList<testsupport::SeenBox> seen;
+    testsupport::BoxAnswerer recorder{[this](const testsupport::SeenBox&) { return answer; }, 2};
     // The one box shown since the last take(); fails unless exactly one.
     testsupport::SeenBox take()
     {
@@ -180,7 +180,7 @@ struct Boxes {
             editor->activateWindow();
             QApplication::processEvents();
         }
-        const QList<testsupport::SeenBox> got = std::exchange(seen, {});
+        const QList<testsupport::SeenBox> got = recorder.take();
         if (got.size() != 1)
             QTest::qFail(qPrintable(QStringLiteral("expected one message, got %1").arg(got.size())), __FILE__,
                          __LINE__);
@@ -197,29 +197,6 @@ int run(frmJournalDetails& dlg, const std::function<void()>& look)
     Boxes boxes;
     gBoxes = &boxes;
     bool looked = false;
-    QTimer answer;
-    answer.setInterval(2);
-    QObject::connect(&answer, &QTimer::timeout, &dlg, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || box->property("_answered").toBool())
-            return;
-        box->setProperty("_answered", true);
-        testsupport::SeenBox s;
-        s.seen = true;
-        s.objectName = box->objectName();
-        s.title = box->windowTitle();
-        s.text = box->text();
-        s.icon = box->icon();
-        s.buttons = box->standardButtons();
-        if (auto* d = box->defaultButton())
-            s.defaultButton = box->standardButton(d);
-        boxes.seen << s;
-        if (QAbstractButton* b = box->button(boxes.answer))
-            b->click();
-        else
-            box->done(boxes.answer);
-    });
-    answer.start();
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, &dlg, [&] {
@@ -243,7 +220,7 @@ int run(frmJournalDetails& dlg, const std::function<void()>& look)
     poll.start();
     const int result = dlg.exec();
     gBoxes = nullptr;
-    for (const auto& box : boxes.seen)
+    for (const auto& box : boxes.recorder.take())
         QTest::qFail(qPrintable(QStringLiteral("unexpected message: ") + box.text), __FILE__, __LINE__);
     if (!looked)
         QTest::qFail("the editor never came on screen", __FILE__, __LINE__);
