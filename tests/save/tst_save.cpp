@@ -8,7 +8,7 @@
 // crash tests: run with --save-child it saves vouchers into a database and
 // exits (see childMain).
 #include "Modal.h"
-#include "Login.h"
+#include "WindowLogin.h"
 #include "TestDb.h"
 
 #include "core/Money.h"
@@ -247,8 +247,7 @@ private slots:
 
 void TstSave::cleanup()
 {
-    SetModuleRegister(nullptr);
-    GObjAuditTrail = nullptr;
+    testsupport::resetWindows();
 }
 
 // ---------------------------------------------------------------- numbering

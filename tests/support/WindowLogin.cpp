@@ -11,4 +11,11 @@ void logInWindows(const Login& login, kv7jr208::clsAuditTrail* audit, kv7jr208::
     kv7jr208::GObjFormTheme = theme;
 }
 
+void resetWindows()
+{
+    kv7jr208::GObjAuditTrail = nullptr;
+    kv7jr208::GObjFormTheme = nullptr;
+    kv7jr208::SetModuleRegister(nullptr);
+}
+
 } // namespace testsupport

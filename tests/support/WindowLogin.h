@@ -17,4 +17,9 @@ namespace testsupport {
 void logInWindows(const Login& login, kv7jr208::clsAuditTrail* audit = nullptr,
                   kv7jr208::clsFormTheme* theme = nullptr);
 
+// The module-wide window values back to none: no audit trail, no form
+// theme, no register for the module's routines. For a test's cleanup, once
+// the objects they pointed at are gone.
+void resetWindows();
+
 } // namespace testsupport
