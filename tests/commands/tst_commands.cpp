@@ -4,6 +4,7 @@
 // reason dialog itself. Driven from the register's buttons and keys, with
 // every message box and window answered as a user would.
 #include "Modal.h"
+#include "Login.h"
 #include "TestDb.h"
 
 #include "component/basJournal.h"
@@ -42,16 +43,7 @@ const QColor kRed(255, 0, 0);
 
 void login(int department = 0)
 {
-    GIntCompanyID = 1;
-    GIntUserID = 1;
-    GIntFinancialID = 1;
-    GIntDepartmentID = department;
-    GDtProcessDate = QDateTime(kToday, QTime(0, 0));
-    GStrMsgboxCaption = QStringLiteral("Journal test");
-    GStrUserRights.clear();
-    GStrMasterNewEditFlag.clear();
-    GStrExchangeRates.clear();
-    GStrSavedExchangeRates.clear();
+    testsupport::logIn({.department = department, .processDate = kToday});
 }
 
 qint64 count(const TestDb& t, const QString& sql, const QVariantList& binds = {})
@@ -84,11 +76,11 @@ public:
     ~Driver() { m_timer.stop(); }
     std::deque<QMessageBox::StandardButton> answers;
     std::deque<std::function<void(QWidget*)>> windows;
-    QList<testsupport::SeenBox> boxes;
+    QList<testsupport::SeenBox> boxes() const { return m_boxes.boxes(); }
     QStringList texts() const
     {
         QStringList out;
-        for (const auto& b : boxes)
+        for (const auto& b : boxes())
             out << b.text;
         return out;
     }
@@ -100,36 +92,8 @@ private:
         QWidget* w = QApplication::activeModalWidget();
         if (!w || !w->isVisible())
             return;
-        if (auto* box = qobject_cast<QMessageBox*>(w)) {
-            if (box == m_lastBox)
-                return;
-            m_lastBox = box;
-            testsupport::SeenBox s;
-            s.seen = true;
-            s.objectName = box->objectName();
-            s.title = box->windowTitle();
-            s.text = box->text();
-            s.icon = box->icon();
-            s.buttons = box->standardButtons();
-            if (auto* d = box->defaultButton())
-                s.defaultButton = box->standardButton(d);
-            boxes << s;
-            QMessageBox::StandardButton a = QMessageBox::Ok;
-            if (!answers.empty()) {
-                a = answers.front();
-                answers.pop_front();
-            }
-            QPointer<QMessageBox> p(box);
-            QTimer::singleShot(0, qApp, [p, a] {
-                if (!p)
-                    return;
-                if (auto* b = p->button(a))
-                    b->click();
-                else
-                    p->done(a);
-            });
-            return;
-        }
+        if (qobject_cast<QMessageBox*>(w))
+            return;  // m_boxes answers it
         if (w == m_lastWindow)
             return;
         m_lastWindow = w;
@@ -143,8 +107,18 @@ private:
                 act(p);
         });
     }
+    // The next of answers, Ok when none is left.
+    QMessageBox::StandardButton nextAnswer()
+    {
+        if (answers.empty())
+            return QMessageBox::Ok;
+        const QMessageBox::StandardButton a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    testsupport::BoxAnswerer m_boxes{[this](const testsupport::SeenBox&) { return nextAnswer(); }};
     QTimer m_timer;
-    QPointer<QWidget> m_lastBox, m_lastWindow;
+    QPointer<QWidget> m_lastWindow;
 };
 
 // A seeded company with the register loaded and shown.
@@ -401,7 +375,7 @@ void TstCommands::editLocksAVoucherThatMayNotChange()
     f.reg.CmdEdit_Click();
     QVERIFY(seen.shown);
     QCOMPARE(d.texts(), messages);
-    for (const auto& b : d.boxes) {
+    for (const auto& b : d.boxes()) {
         QCOMPARE(b.icon, QMessageBox::Information);
         QCOMPARE(b.title, QString("Journal test"));
     }
@@ -785,8 +759,8 @@ void TstCommands::deleteCancelsWithTheReason()
     QTest::mouseClick(f.reg.CmdDelete, Qt::LeftButton);
     QCOMPARE(d.windowsLeft(), 0);
     QCOMPARE(dialogTitle, QString("Reason for deletion"));
-    QCOMPARE(d.boxes.size(), 1);
-    const auto question = d.boxes.first();
+    QCOMPARE(d.boxes().size(), 1);
+    const auto question = d.boxes().first();
     QCOMPARE(question.icon, QMessageBox::Critical);
     QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
     if (posted) {
@@ -847,7 +821,7 @@ void TstCommands::deleteAnsweredNoChangesNothing()
             dlg->done(QDialog::Rejected);
     });
     QTest::mouseClick(f.reg.CmdDelete, Qt::LeftButton);
-    QCOMPARE(d.boxes.size(), 1);
+    QCOMPARE(d.boxes().size(), 1);
     QVERIFY(!dialogShown);
     QCOMPARE(count(f.t, "SELECT Cancelled + 10 * Posted FROM JournalTransHeader"), 10);
     QCOMPARE(count(f.t, "SELECT Cancel FROM moajournalheader"), 0);
@@ -889,7 +863,7 @@ void TstCommands::deleteRefusals()
         });
         f.reg.CmdDelete_Click();
         QCOMPARE(d.texts(), QStringList{message});
-        QCOMPARE(d.boxes.first().icon, QMessageBox::Information);
+        QCOMPARE(d.boxes().first().icon, QMessageBox::Information);
         QVERIFY(!dialogShown);
     }
     QCOMPARE(count(f.t, "SELECT count(*) FROM JournalTransHeader WHERE Cancelled = 1"), 0);
@@ -945,9 +919,9 @@ void TstCommands::failedDeleteOrCancelPostingWritesNothing()
         QTest::mouseClick(f.reg.CmdDelete, Qt::LeftButton);
     else
         QTest::mouseClick(f.reg.cmdUpdate, Qt::LeftButton);
-    QCOMPARE(d.boxes.size(), 2);
-    QVERIFY(d.boxes.last().text.contains(command == "delete" ? "in CmdDelete_Click." : "in cmdUpdate_Click."));
-    QCOMPARE(d.boxes.last().icon, QMessageBox::Critical);
+    QCOMPARE(d.boxes().size(), 2);
+    QVERIFY(d.boxes().last().text.contains(command == "delete" ? "in CmdDelete_Click." : "in cmdUpdate_Click."));
+    QCOMPARE(d.boxes().last().icon, QMessageBox::Critical);
     QCOMPARE(count(f.t, "SELECT Cancelled + 10 * Posted FROM JournalTransHeader"), 10);
     QCOMPARE(count(f.t, "SELECT Cancel FROM moajournalheader"), 0);
     QCOMPARE(count(f.t, "SELECT refjournalid FROM aHQPaymentVoucherHeader"), 1);
@@ -974,7 +948,7 @@ void TstCommands::cancelPostingWithdrawsThePosting()
         no.answers.push_back(QMessageBox::No);
         QTest::mouseClick(f.reg.cmdUpdate, Qt::LeftButton);
         QCOMPARE(no.texts(), QStringList{"Do you want to cancel the posting of 'JV1'?"});
-        QCOMPARE(no.boxes.first().icon, QMessageBox::Question);
+        QCOMPARE(no.boxes().first().icon, QMessageBox::Question);
         QCOMPARE(count(f.t, "SELECT Posted FROM JournalTransHeader WHERE JournalTransID = 1"), 1);
         QCOMPARE(count(f.t, "SELECT count(*) FROM moajournalheader WHERE Cancel = 1"), 0);
     }
@@ -982,7 +956,7 @@ void TstCommands::cancelPostingWithdrawsThePosting()
     yes.answers = {QMessageBox::Yes, QMessageBox::Ok};
     QTest::mouseClick(f.reg.cmdUpdate, Qt::LeftButton);
     QCOMPARE(yes.texts(), (QStringList{"Do you want to cancel the posting of 'JV1'?", "Posting Cancelled"}));
-    QCOMPARE(yes.boxes.last().icon, QMessageBox::Information);
+    QCOMPARE(yes.boxes().last().icon, QMessageBox::Information);
     QCOMPARE(count(f.t, "SELECT Posted FROM JournalTransHeader WHERE JournalTransID = 1"), 0);
     QCOMPARE(count(f.t, "SELECT Posted FROM JournalTransHeader WHERE JournalTransID = 2"), 1);
     // Only the voucher's own posting rows of its number, date and type.
@@ -1031,7 +1005,7 @@ void TstCommands::cancelPostingOfAFrozenVoucherIsRefused()
     QCOMPARE(d.texts(), (QStringList{"Do you want to cancel the posting of 'JV1'?",
                                      "The posting of this entry cannot be cancelled because its date is on or "
                                      "before the accounts freeze date."}));
-    QCOMPARE(d.boxes.last().icon, QMessageBox::Information);
+    QCOMPARE(d.boxes().last().icon, QMessageBox::Information);
     QCOMPARE(count(f.t, "SELECT Posted FROM JournalTransHeader WHERE JournalTransID = 1"), 1);
     QCOMPARE(count(f.t, "SELECT Cancel FROM moajournalheader"), 0);
     QCOMPARE(count(f.t, "SELECT count(*) FROM auseraudit WHERE action = 'C'"), 0);

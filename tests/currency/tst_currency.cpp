@@ -1,5 +1,6 @@
 // Exchange-rate lists and the currency routines; the data layer's rate,
 // conversion and budget procedures. One company database serves all cases.
+#include "Login.h"
 #include "TestDb.h"
 
 #include "component/basJournal.h"
@@ -102,10 +103,7 @@ void TstCurrency::initTestCase()
 
 void TstCurrency::init()
 {
-    GIntCompanyID = 1;
-    GStrExchangeRates.clear();
-    GArrRateCurrencyIDs.clear();
-    GArrRateValues.clear();
+    testsupport::logIn({});
 }
 
 void TstCurrency::cleanupTestCase()

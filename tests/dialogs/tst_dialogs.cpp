@@ -2,6 +2,7 @@
 // for a rate list, typing rates into the floating editor, OK rebuilding
 // both lists, Close leaving them alone, and the refusals and load errors.
 #include "Modal.h"
+#include "WindowLogin.h"
 #include "TestDb.h"
 
 #include "component/basJournal.h"
@@ -141,13 +142,8 @@ void TstDialogs::initTestCase()
 
 void TstDialogs::init()
 {
-    GIntCompanyID = 1;
-    GIntUserID = 1;
-    GStrMsgboxCaption = QStringLiteral("Journal test");
-    GStrMasterNewEditFlag = QStringLiteral("N");
-    GObjFormTheme = &m_theme;
-    GStrExchangeRates = kRates;
-    GStrSavedExchangeRates = kSaved;
+    testsupport::logInWindows({.newEditFlag = QStringLiteral("N"), .rates = kRates, .savedRates = kSaved}, nullptr,
+                              &m_theme);
     m_t->exec("UPDATE acompanymaster SET CurrencyID = 1 WHERE CompanyID = 1");
 }
 

@@ -4,6 +4,7 @@
 // tool tips, pop-up menu, refusals, deletion and renumbering. Also the
 // register's New command that opens the window.
 #include "Modal.h"
+#include "WindowLogin.h"
 #include "TestDb.h"
 
 #include "component/basJournal.h"
@@ -42,18 +43,8 @@ clsFormTheme gTheme;
 
 void login(int department, const QString& rights = QStringLiteral("NEDUP"))
 {
-    GIntCompanyID = 1;
-    GIntUserID = 1;
-    GIntFinancialID = 1;
-    GIntDepartmentID = department;
-    GDtProcessDate = QDateTime(kToday, QTime(0, 0));
-    GStrMsgboxCaption = QStringLiteral("Journal test");
-    GStrUserRights = rights;
-    GStrExchangeRates.clear();
-    GStrSavedExchangeRates.clear();
-    GBlnLineAdd = GBlnLineEdit = false;
-    GObjAuditTrail = &gAudit;
-    GObjFormTheme = &gTheme;
+    testsupport::logInWindows({.department = department, .processDate = kToday, .rights = rights}, &gAudit,
+                              &gTheme);
 }
 
 // Documents of the other modules on the departments' control accounts:

@@ -4,6 +4,7 @@
 // their date, what an existing voucher keeps, a document that cannot be
 // converted, saving an imported voucher, and the demo's documents.
 #include "Modal.h"
+#include "WindowLogin.h"
 #include "TestDb.h"
 
 #include "core/Money.h"
@@ -40,18 +41,9 @@ clsFormTheme gTheme;
 
 void login(int department, int company = 1)
 {
-    GIntCompanyID = company;
-    GIntUserID = 1;
-    GIntFinancialID = 1;
-    GIntDepartmentID = department;
-    GDtProcessDate = QDateTime(kToday, QTime(0, 0));
-    GStrMsgboxCaption = QStringLiteral("Journal test");
-    GStrUserRights = QStringLiteral("NEDUPI");
-    GStrExchangeRates.clear();
-    GStrSavedExchangeRates.clear();
-    GBlnLineAdd = GBlnLineEdit = false;
-    GObjAuditTrail = &gAudit;
-    GObjFormTheme = &gTheme;
+    testsupport::logInWindows(
+        {.company = company, .department = department, .processDate = kToday, .rights = QStringLiteral("NEDUPI")},
+        &gAudit, &gTheme);
 }
 
 // Documents on the control accounts of the test company (currencies: 1 at

@@ -5,6 +5,7 @@
 // window's Add and Edit open it, and looked at while it is on screen; the
 // rules behind it, on plain values, are tested in tests/linerules.
 #include "Modal.h"
+#include "WindowLogin.h"
 #include "TestDb.h"
 
 #include "component/TypingLimit.h"
@@ -44,18 +45,12 @@ clsAuditTrail gAudit;
 
 void login(int department)
 {
-    GObjAuditTrail = &gAudit;
-    GStrExchangeRates.clear();
-    GIntCompanyID = 1;
-    GIntUserID = 1;
-    GIntFinancialID = 1;
-    GIntDepartmentID = department;
-    GDtProcessDate = QDateTime(kToday, QTime(0, 0));
-    GStrMsgboxCaption = QStringLiteral("Journal test");
-    GStrMasterNewEditFlag = QStringLiteral("N");
-    GBlnLineAdd = true;
-    GBlnLineEdit = false;
-    GBlnEntryEditable = true;
+    testsupport::logInWindows({.department = department,
+                               .processDate = kToday,
+                               .newEditFlag = QStringLiteral("N"),
+                               .lineAdd = true,
+                               .entryEditable = true},
+                              &gAudit);
 }
 
 // The seeded company plus an account whose name holds a quote, and a second
@@ -175,7 +170,7 @@ bool labelAt(const QLabel* l, const QRect& model)
 // take(); any box left over when the editor closes fails the test.
 struct Boxes {
     QMessageBox::StandardButton answer = QMessageBox::Ok;
-    QList<testsupport::SeenBox> seen;
+    testsupport::BoxAnswerer recorder{[this](const testsupport::SeenBox&) { return answer; }, 2};
     // The one box shown since the last take(); fails unless exactly one.
     testsupport::SeenBox take()
     {
@@ -185,7 +180,7 @@ struct Boxes {
             editor->activateWindow();
             QApplication::processEvents();
         }
-        const QList<testsupport::SeenBox> got = std::exchange(seen, {});
+        const QList<testsupport::SeenBox> got = recorder.take();
         if (got.size() != 1)
             QTest::qFail(qPrintable(QStringLiteral("expected one message, got %1").arg(got.size())), __FILE__,
                          __LINE__);
@@ -202,29 +197,6 @@ int run(frmJournalDetails& dlg, const std::function<void()>& look)
     Boxes boxes;
     gBoxes = &boxes;
     bool looked = false;
-    QTimer answer;
-    answer.setInterval(2);
-    QObject::connect(&answer, &QTimer::timeout, &dlg, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || box->property("_answered").toBool())
-            return;
-        box->setProperty("_answered", true);
-        testsupport::SeenBox s;
-        s.seen = true;
-        s.objectName = box->objectName();
-        s.title = box->windowTitle();
-        s.text = box->text();
-        s.icon = box->icon();
-        s.buttons = box->standardButtons();
-        if (auto* d = box->defaultButton())
-            s.defaultButton = box->standardButton(d);
-        boxes.seen << s;
-        if (QAbstractButton* b = box->button(boxes.answer))
-            b->click();
-        else
-            box->done(boxes.answer);
-    });
-    answer.start();
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, &dlg, [&] {
@@ -248,7 +220,7 @@ int run(frmJournalDetails& dlg, const std::function<void()>& look)
     poll.start();
     const int result = dlg.exec();
     gBoxes = nullptr;
-    for (const auto& box : boxes.seen)
+    for (const auto& box : boxes.recorder.take())
         QTest::qFail(qPrintable(QStringLiteral("unexpected message: ") + box.text), __FILE__, __LINE__);
     if (!looked)
         QTest::qFail("the editor never came on screen", __FILE__, __LINE__);

@@ -3,6 +3,7 @@
 // leaving the window dead.
 #include "Modal.h"
 #include "OwnPgServer.h"
+#include "Login.h"
 #include "TestDb.h"
 
 #include "component/basJournal.h"
@@ -36,14 +37,7 @@ const QDate kToday(2026, 6, 15);
 
 void login(int user = 1, int department = 0)
 {
-    GIntCompanyID = 1;
-    GIntUserID = user;
-    GIntFinancialID = 1;
-    GIntDepartmentID = department;
-    GDtProcessDate = QDateTime(kToday, QTime(0, 0));
-    GStrMsgboxCaption = "Journal test";
-    GStrUserRights.clear();
-    GStrMasterNewEditFlag.clear();
+    testsupport::logIn({.user = user, .department = department, .processDate = kToday});
 }
 
 struct Register {
@@ -549,9 +543,7 @@ class BoxesThenActivate {
 public:
     explicit BoxesThenActivate(QWidget* window) : m_window(window)
     {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
+        m_boxes.setAfterEach([this](const testsupport::SeenBox&) { activateAgain(); });
     }
     // Lets the events of an action run out: the boxes it raised and the
     // activations that follow them.
@@ -564,37 +556,28 @@ public:
     QStringList take()
     {
         QStringList out;
-        out.swap(m_texts);
+        for (const auto& box : m_boxes.take())
+            out << box.text;
         return out;
     }
-    int answered = 0;
+    int answered() const { return int(m_boxes.boxes().size()); }
 
 private:
-    void poll()
+    void activateAgain()
     {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || box->property("_answered").toBool())
+        if (answered() >= 20)
             return;
-        box->setProperty("_answered", true);
-        ++answered;
-        m_texts << box->text();
         QPointer<QWidget> w(m_window);
-        if (auto* yes = box->button(QMessageBox::Yes))
-            yes->click();
-        else if (auto* ok = box->button(QMessageBox::Ok))
-            ok->click();
-        else
-            box->done(QMessageBox::Ok);
-        if (answered >= 20)
-            return;
         QTimer::singleShot(0, qApp, [w] {
             if (w && w->isVisible())
                 QApplication::setActiveWindow(w);
         });
     }
     QPointer<QWidget> m_window;
-    QStringList m_texts;
-    QTimer m_timer;
+    // Yes where the box has it, else Ok.
+    testsupport::BoxAnswerer m_boxes{[](const testsupport::SeenBox& box) {
+        return box.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
+    }};
 };
 } // namespace
 
@@ -673,7 +656,7 @@ void TstRegister::lostConnectionIsReportedOncePerAction()
     QCOMPARE(asked.size(), 2);
     QCOMPARE(asked.first(), QString("Do you want to cancel the posting of 'JV2'?"));
     QVERIFY(asked.last().contains("connection to the database was lost"));
-    QVERIFY(boxes.answered < 20);
+    QVERIFY(boxes.answered() < 20);
     // The register closes.
     QTest::mouseClick(reg.frm.CmdClose, Qt::LeftButton);
     QVERIFY(!reg.frm.isVisible());

@@ -2,6 +2,7 @@
 // edit and delete checks, the cancellation with a reason, Cancel Posting and
 // Duplicate's copy on a small database, and the search conditions run as
 // the register runs them.
+#include "Login.h"
 #include "TestDb.h"
 
 #include "core/JournalError.h"
@@ -68,7 +69,7 @@ void seedPosted(const TestDb& t, bool posted)
 class TstRegisterCore : public QObject {
     Q_OBJECT
 private slots:
-    void init() { GDtProcessDate = QDateTime(kToday, QTime(0, 0)); }
+    void init() { testsupport::logIn({.processDate = kToday}); }
     void editAndDeleteChecks_data();
     void editAndDeleteChecks();
     void aVoucherThatIsGoneIsAnError();

@@ -3,6 +3,7 @@
 // reference document. Previews go to the engine's hook (no window) except
 // where the window itself is looked at.
 #include "Modal.h"
+#include "WindowLogin.h"
 #include "TestDb.h"
 
 #include "component/basJournal.h"
@@ -40,18 +41,8 @@ clsFormTheme gTheme;
 
 void login(int department = 1)
 {
-    GIntCompanyID = 1;
-    GIntUserID = 1;
-    GIntFinancialID = 1;
-    GIntDepartmentID = department;
-    GDtProcessDate = QDateTime(kToday, QTime(0, 0));
-    GStrMsgboxCaption = QStringLiteral("Journal test");
-    GStrUserRights = QStringLiteral("NEDUP");
-    GStrMasterNewEditFlag.clear();
-    GStrExchangeRates.clear();
-    GStrSavedExchangeRates.clear();
-    GObjAuditTrail = &gAudit;
-    GObjFormTheme = &gTheme;
+    testsupport::logInWindows({.department = department, .processDate = kToday, .rights = QStringLiteral("NEDUP")},
+                              &gAudit, &gTheme);
 }
 
 // The report files of the source tree (the build copies them beside the

@@ -8,6 +8,7 @@
 // crash tests: run with --save-child it saves vouchers into a database and
 // exits (see childMain).
 #include "Modal.h"
+#include "WindowLogin.h"
 #include "TestDb.h"
 
 #include "core/Money.h"
@@ -44,16 +45,11 @@ const QDate kToday(2026, 6, 15);
 
 void login(int user = 1, int department = 1)
 {
-    GIntCompanyID = 1;
-    GIntUserID = user;
-    GIntFinancialID = 1;
-    GIntDepartmentID = department;
-    GDtProcessDate = QDateTime(kToday, QTime(0, 0));
-    GStrMsgboxCaption = QStringLiteral("Journal test");
-    GStrUserRights = QStringLiteral("NEDUPI");
-    GStrMasterNewEditFlag = QStringLiteral("N");
-    GStrExchangeRates.clear();
-    GStrSavedExchangeRates.clear();
+    testsupport::logIn({.user = user,
+                        .department = department,
+                        .processDate = kToday,
+                        .rights = QStringLiteral("NEDUPI"),
+                        .newEditFlag = QStringLiteral("N")});
 }
 
 QVariant value(const TestDb& t, const QString& sql, const QVariantList& binds = {}) { return t.value(sql, binds); }
@@ -251,8 +247,7 @@ private slots:
 
 void TstSave::cleanup()
 {
-    SetModuleRegister(nullptr);
-    GObjAuditTrail = nullptr;
+    testsupport::resetWindows();
 }
 
 // ---------------------------------------------------------------- numbering

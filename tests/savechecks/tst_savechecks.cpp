@@ -3,6 +3,7 @@
 // checks refuse, the past-year question and its answer, the drafts that
 // cannot be judged, the store's record of a draft, and the journal
 // numbers (prefix choice, the numeric maximum of a series, tails).
+#include "Login.h"
 #include "TestDb.h"
 
 #include "core/JournalError.h"
@@ -24,11 +25,7 @@ const QDate kToday(2026, 6, 15);
 
 void login()
 {
-    GIntCompanyID = 1;
-    GIntUserID = 1;
-    GIntFinancialID = 1;
-    GIntDepartmentID = 1;
-    GDtProcessDate = QDateTime(kToday, QTime(0, 0));
+    testsupport::logIn({.department = 1, .processDate = kToday});
 }
 
 voucher::Line line(qint64 account, qint64 debit, qint64 credit, const QString& description = "Rent June")

@@ -2,6 +2,7 @@
 // the loaded rows, the database search of the financial year (conditions,
 // typed wildcards and quotes taken literally), and the re-sort by a column.
 #include "Modal.h"
+#include "Login.h"
 #include "TestDb.h"
 
 #include "component/basJournal.h"
@@ -26,14 +27,7 @@ const QDate kToday(2026, 6, 15);  // the window (30 days) starts on 16 May
 
 void login(int department = 0)
 {
-    GIntCompanyID = 1;
-    GIntUserID = 1;
-    GIntFinancialID = 1;
-    GIntDepartmentID = department;
-    GDtProcessDate = QDateTime(kToday, QTime(0, 0));
-    GStrMsgboxCaption = "Journal test";
-    GStrUserRights.clear();
-    GStrMasterNewEditFlag.clear();
+    testsupport::logIn({.department = department, .processDate = kToday});
 }
 
 struct Register {

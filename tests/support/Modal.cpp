@@ -8,8 +8,7 @@
 
 namespace testsupport {
 
-namespace {
-SeenBox record(QMessageBox* box)
+SeenBox readBox(QMessageBox* box)
 {
     SeenBox s;
     s.seen = true;
@@ -23,6 +22,15 @@ SeenBox record(QMessageBox* box)
     return s;
 }
 
+void pressButton(QMessageBox* box, QMessageBox::StandardButton button)
+{
+    if (QAbstractButton* b = box->button(button))
+        b->click();
+    else
+        box->done(button);
+}
+
+namespace {
 // Polls on the event loop (no sleeping) until a new modal widget shows.
 void poll(std::function<bool()> tryOnce, int left)
 {
@@ -52,11 +60,8 @@ std::shared_ptr<SeenBox> answerMessageBox(QMessageBox::StandardButton button)
              auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
              if (!box || !box->isVisible())
                  return false;
-             *seen = record(box);
-             if (QAbstractButton* b = box->button(button))
-                 b->click();
-             else
-                 box->done(button);
+             *seen = readBox(box);
+             pressButton(box, button);
              return true;
          },
          2000);
@@ -64,16 +69,22 @@ std::shared_ptr<SeenBox> answerMessageBox(QMessageBox::StandardButton button)
 }
 
 struct BoxAnswerer::State {
-    QMessageBox::StandardButton button;
+    Choose choose;
+    std::function<void(const SeenBox&)> after;
     QList<SeenBox> boxes;
-    bool alive = true;
+    qsizetype taken = 0;
 };
 
-BoxAnswerer::BoxAnswerer(QMessageBox::StandardButton button) : m_state(std::make_shared<State>())
+BoxAnswerer::BoxAnswerer(QMessageBox::StandardButton button, int intervalMs)
+    : BoxAnswerer(Choose([button](const SeenBox&) { return button; }), intervalMs)
 {
-    m_state->button = button;
+}
+
+BoxAnswerer::BoxAnswerer(Choose choose, int intervalMs) : m_state(std::make_shared<State>())
+{
+    m_state->choose = std::move(choose);
     auto timer = new QTimer(qApp);
-    timer->setInterval(5);
+    timer->setInterval(intervalMs);
     std::weak_ptr<State> weak = m_state;
     QObject::connect(timer, &QTimer::timeout, timer, [weak, timer] {
         auto st = weak.lock();
@@ -82,20 +93,35 @@ BoxAnswerer::BoxAnswerer(QMessageBox::StandardButton button) : m_state(std::make
             return;
         }
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        // A box is answered once, though it may stay up a tick after that.
         if (!box || !box->isVisible() || box->property("_answered").toBool())
             return;
         box->setProperty("_answered", true);
-        st->boxes.append(record(box));
-        if (QAbstractButton* b = box->button(st->button))
-            b->click();
-        else
-            box->done(st->button);
+        const SeenBox seen = readBox(box);
+        st->boxes.append(seen);
+        pressButton(box, st->choose(seen));
+        if (st->after)
+            st->after(seen);
     });
     timer->start();
 }
 
 BoxAnswerer::~BoxAnswerer() = default;
 
+void BoxAnswerer::setAnswer(QMessageBox::StandardButton button)
+{
+    m_state->choose = [button](const SeenBox&) { return button; };
+}
+
+void BoxAnswerer::setAfterEach(std::function<void(const SeenBox&)> after) { m_state->after = std::move(after); }
+
 QList<SeenBox> BoxAnswerer::boxes() const { return m_state->boxes; }
+
+QList<SeenBox> BoxAnswerer::take()
+{
+    const QList<SeenBox> out = m_state->boxes.mid(m_state->taken);
+    m_state->taken = m_state->boxes.size();
+    return out;
+}
 
 } // namespace testsupport

@@ -4,6 +4,7 @@
 // by its column's width in characters, and writes the same text on SQLite
 // and PostgreSQL (no U+FEFF at the start, which SQLite would drop).
 #include "Modal.h"
+#include "Login.h"
 #include "TestDb.h"
 
 #include "component/TypingLimit.h"
@@ -38,18 +39,10 @@ const QString kBom(QChar(0xFEFF));
 
 void login()
 {
-    GIntCompanyID = 1;
-    GIntUserID = 1;
-    GIntFinancialID = 1;
-    GIntDepartmentID = 1;
-    GDtProcessDate = QDateTime(kToday, QTime(0, 0));
-    GStrMsgboxCaption = QStringLiteral("Journal test");
-    GStrUserRights = QStringLiteral("NEDUP");
-    GStrMasterNewEditFlag = QStringLiteral("N");
-    GStrExchangeRates.clear();
-    GStrSavedExchangeRates.clear();
-    GBlnLineAdd = false;
-    GBlnLineEdit = false;
+    testsupport::logIn({.department = 1,
+                        .processDate = kToday,
+                        .rights = QStringLiteral("NEDUP"),
+                        .newEditFlag = QStringLiteral("N")});
 }
 
 qint64 count(const TestDb& t, const QString& sql) { return sql::toInt(t.value(sql)); }
