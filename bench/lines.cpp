@@ -25,7 +25,7 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace kv7jr208;
 
@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     // The line editor's balance over the whole list.
     GBlnLineAdd = true;
     GBlnLineEdit = false;
-    frmJournalDetails details(&frm);
+    frmJournalDetails details(frm.lineEditorInput());
     details.adocon = db;
     details.load();
     const double balanceMs = bench::bestMs(5, [&] { details.BalanceAmount(); });

@@ -30,7 +30,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <vector>
 
 using namespace kv7jr208;
@@ -142,7 +142,7 @@ int main(int argc, char** argv)
         frmJournal entry;
         entry.adocon = db;
         entry.load();
-        frmJournalDetails dlg(&entry);
+        frmJournalDetails dlg(entry.lineEditorInput());
         dlg.adocon = db;
         dlg.ClearText();
         dlg.show();
@@ -211,8 +211,8 @@ int main(int argc, char** argv)
         entry.adocon = db;
         entry.load();
         entry.optPayments->click();
-        entry.lvwJournal->clear();
-        frmJournalDetails dlg(&entry);
+        entry.journalLines->clear();
+        frmJournalDetails dlg(entry.lineEditorInput());
         dlg.adocon = db;
         dlg.ClearText();
         dlg.show();

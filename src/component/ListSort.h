@@ -1,15 +1,18 @@
-// Sorting a report-view list (a QTreeWidget of top-level rows) by one
-// column, as text or as numbers.
+// Sorting the voucher's lines list by one column, as text or as numbers,
+// with the messages a failed sort shows. The order itself is worked out by
+// listsort::arrange (core/ListSort.h).
 //
-// Columns are numbered as the lists' callers number them: 1 is the item's
-// own text (tree column 0), n > 1 is sub-item n-1 (tree column n-1).
+// Columns are numbered as the lists' callers number them: 1 is the first
+// column (the serial).
 #pragma once
 
-class QTreeWidget;
+#include "core/ListSort.h"
 
 namespace kv7jr208 {
 
-enum ListSortKind { SortAsText = 0, SortAsNumber = 1 };
+namespace lines {
+class JournalLines;
+}
 
 // Sorts the rows of list by column.
 // order: 0 ascending, 1 descending, any other value keeps the order the
@@ -19,10 +22,8 @@ enum ListSortKind { SortAsText = 0, SortAsNumber = 1 };
 //   0; afterwards the column is rewritten normalised: column 1 as a plain
 //   number ("007" -> "7") with 0 written as empty text, other columns
 //   formatted "0.00" (an empty cell becomes "0.00").
-// Rows with equal keys keep their relative order; the current item and the
-// selection stay on the same rows. The list does not repaint while it is
-// rearranged, and its visibility is left as it was. Qt's own sorting of the
-// list is switched off (it would undo this order on the next change).
+// Rows with equal keys keep their relative order; a view's current row and
+// selection stay on the same rows.
 //
 // Returns true when the list was sorted. A numeric value too large for a
 // double: the list is sorted by column 1, ascending, as numbers (serial
@@ -31,14 +32,9 @@ enum ListSortKind { SortAsText = 0, SortAsNumber = 1 };
 // "ERROR IN SORT ROUTINE:" with the error's number and description, OK only
 // and no caption, and the list is left exactly as it was. Both return
 // false; nothing is thrown.
-bool SortList(QTreeWidget& list, int column, int order, int kind);
+bool SortList(lines::JournalLines& list, int column, int order, int kind);
 
-// The sort the list was last given, kept on the list for its header icons.
-struct ListSortState {
-    bool sorted = false;   // SortList has completed on this list
-    int column = 0;        // 1-based column of the last sort
-    int order = 0;         // 0 ascending, 1 descending
-};
-ListSortState listSortState(const QTreeWidget& list);
+// The sort the list was last given, for its header icons.
+ListSortState listSortState(const lines::JournalLines& list);
 
 } // namespace kv7jr208

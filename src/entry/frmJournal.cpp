@@ -26,7 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace kv7jr208 {
@@ -345,8 +345,10 @@ void frmJournal::cbodepartment_Click()
                                                         QStringLiteral("CurrencyID = ? AND CompanyID = ?"),
                                                         {currency, GIntCompanyID}));
         if (!strcurrencyname.isEmpty()) {
-            lvwJournal->headerItem()->setText(3, entry::amountHeader(QStringLiteral("Debit"), strcurrencyname));
-            lvwJournal->headerItem()->setText(4, entry::amountHeader(QStringLiteral("Credit"), strcurrencyname));
+            journalLines->setHeaderData(lines::JournalLines::Debit, Qt::Horizontal,
+                                        entry::amountHeader(QStringLiteral("Debit"), strcurrencyname));
+            journalLines->setHeaderData(lines::JournalLines::Credit, Qt::Horizontal,
+                                        entry::amountHeader(QStringLiteral("Credit"), strcurrencyname));
         }
     });
 }

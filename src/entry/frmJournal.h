@@ -6,6 +6,8 @@
 #include "component/basJournal.h"
 #include "host/clsCoreDb.h"
 #include "host/clsCoreGen.h"
+#include "core/voucher/JournalLines.h"
+#include "lines/LineEditorInput.h"
 #include "report/ReportEngine.h"
 
 #include <QDialog>
@@ -27,8 +29,8 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QModelIndex;
+class QTreeView;
 
 namespace kv7jr208 {
 
@@ -130,15 +132,19 @@ public:
     void GenerateJournalNo();
 
     // The journal line record: one row of lvwJournal.
-    struct Line {
-        QString serial, accountHead, description, debit, credit, accountId, payrollNo;
-    };
-    // Appends a row in the record format; returns it.
-    QTreeWidgetItem* addLine(const Line& line);
+    using Line = lines::LineRecord;
+    // Appends a row in the record format; returns its 1-based row number.
+    int addLine(const Line& line);
     Line line(int index1) const;          // 1-based row number
     int lineCount() const;
     int selectedLine() const;             // 1-based, 0 when none
     void selectLine(int index1);
+    // What the line editor works on: these lines, the list's selection and
+    // the voucher's department, type, reference document, currency and id
+    // as they stand when it loads; a commit that changes the voucher sets
+    // blnDetails.
+    LineEditorInput lineEditorInput();
+
     // Keeps every column in view when the list holds more than 8 rows: the
     // Description column takes the width the others leave, so it alone
     // narrows when the vertical scroll bar appears; the other columns keep
@@ -147,7 +153,9 @@ public:
 
     // Controls, named as the window's model names them.
     QCheckBox* chkConfirmed;
-    QTreeWidget* lvwJournal;
+    // The voucher's lines, and the list that shows them.
+    lines::JournalLines* journalLines;
+    QTreeView* lvwJournal;
     QGroupBox* fraJournalDtls;
     QPushButton* cmdreport;
     QLabel* lblRemarks;
@@ -195,12 +203,11 @@ private:
     bool Form_QueryUnload();
     void openExchangeRates();
     void lvwJournal_ColumnClick(int column);
-    void lvwJournal_ItemClick(QTreeWidgetItem* item);
+    void lvwJournal_ItemClick(const QModelIndex& index);
     void lvwJournal_MouseUp(Qt::MouseButton button);
     void lvwJournal_DblClick();
     void showPopup();
     void updateMenuItems();
-    void setLineTexts(QTreeWidgetItem* item, const Line& line);
     void sortingOff();
 
     // Enter and the loss of focus of cborefno; true when the event is

@@ -20,7 +20,7 @@
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QSqlQuery>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <vector>
 
 namespace kv7jr208 {

@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <optional>
 
 namespace kv7jr208 {
@@ -30,9 +30,7 @@ const QString kWindow = QStringLiteral("frmJournal");
 // Add, Edit and Delete report under the window's name with a trailing blank.
 const QString kMenuWindow = QStringLiteral("frmJournal ");
 
-// Columns of the journal line record (0-based tree columns).
-enum Column { ColSerial, ColAccountHead, ColDescription, ColDebit, ColCredit, ColAccountId, ColPayrollNo,
-              ColumnCount };
+using Lines = lines::JournalLines;
 
 // Where a header keeps the key of the sort icon it shows.
 constexpr int kIconKeyRole = Qt::UserRole;
@@ -40,12 +38,10 @@ constexpr int kIconKeyRole = Qt::UserRole;
 
 void frmJournal::buildLinesList()
 {
-    lvwJournal = new QTreeWidget(fraJournalDtls);
+    journalLines = new Lines(this);
+    lvwJournal = new QTreeView(fraJournalDtls);
     lvwJournal->setObjectName(QStringLiteral("lvwJournal"));
-    lvwJournal->setColumnCount(ColumnCount);
-    lvwJournal->setHeaderLabels({QStringLiteral("SlNo."), QStringLiteral("Account Head"),
-                                 QStringLiteral("Description"), QStringLiteral("Debit"), QStringLiteral("Credit"),
-                                 QStringLiteral("AccountID"), QStringLiteral("Payrollno")});
+    lvwJournal->setModel(journalLines);
     lvwJournal->setRootIsDecorated(false);
     lvwJournal->setItemsExpandable(false);
     lvwJournal->setUniformRowHeights(true);
@@ -57,25 +53,21 @@ void frmJournal::buildLinesList()
     lvwJournal->setTextElideMode(Qt::ElideRight);
     // The pop-up menu is shown by the list's own mouse and key handling.
     lvwJournal->setContextMenuPolicy(Qt::PreventContextMenu);
-    QTreeWidgetItem* header = lvwJournal->headerItem();
-    header->setTextAlignment(ColDebit, Qt::AlignRight | Qt::AlignVCenter);
-    header->setTextAlignment(ColCredit, Qt::AlignRight | Qt::AlignVCenter);
-
     QHeaderView* h = lvwJournal->header();
     h->setSectionsClickable(true);
     h->setSortIndicatorShown(false);
     h->setStretchLastSection(false);
     h->setMinimumSectionSize(0);
-    lvwJournal->setColumnWidth(ColSerial, Twips(800));
-    lvwJournal->setColumnWidth(ColAccountHead, Twips(3000));
-    lvwJournal->setColumnWidth(ColDebit, Twips(1700));
-    lvwJournal->setColumnWidth(ColCredit, Twips(1700));
+    lvwJournal->setColumnWidth(Lines::Serial, Twips(800));
+    lvwJournal->setColumnWidth(Lines::AccountHead, Twips(3000));
+    lvwJournal->setColumnWidth(Lines::Debit, Twips(1700));
+    lvwJournal->setColumnWidth(Lines::Credit, Twips(1700));
     // The description takes the width the other columns leave; it narrows
     // by itself when the vertical scroll bar appears, so the amounts stay
     // in view however many lines there are.
-    h->setSectionResizeMode(ColDescription, QHeaderView::Stretch);
-    lvwJournal->setColumnHidden(ColAccountId, true);
-    lvwJournal->setColumnHidden(ColPayrollNo, true);
+    h->setSectionResizeMode(Lines::Description, QHeaderView::Stretch);
+    lvwJournal->setColumnHidden(Lines::AccountId, true);
+    lvwJournal->setColumnHidden(Lines::PayrollNo, true);
     // However narrow the window, the list keeps room for the serial,
     // account and amount columns and 1225 twips of description beside the
     // vertical scroll bar.
@@ -105,8 +97,9 @@ void frmJournal::buildLinesList()
     connect(mnuDelete, &QAction::triggered, this, [this] { mnuDelete_Click(); });
     connect(mnuCancel, &QAction::triggered, this, [this] { mnuCancel_Click(); });
     connect(h, &QHeaderView::sectionClicked, this, [this](int column) { lvwJournal_ColumnClick(column); });
-    connect(lvwJournal, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item) { lvwJournal_ItemClick(item); });
+    connect(lvwJournal, &QTreeView::clicked, this, [this](const QModelIndex& index) { lvwJournal_ItemClick(index); });
+    // Whatever fills the list keeps every column in view.
+    connect(journalLines, &QAbstractItemModel::rowsInserted, this, [this] { fitDescriptionColumn(); });
 
     lvwJournal->installEventFilter(this);
     lvwJournal->viewport()->installEventFilter(this);
@@ -122,62 +115,39 @@ void frmJournal::sortingOff()
 
 // ---- the journal line record
 
-void frmJournal::setLineTexts(QTreeWidgetItem* item, const Line& line)
+int frmJournal::addLine(const Line& line)
 {
-    item->setText(ColSerial, line.serial);
-    item->setText(ColAccountHead, line.accountHead);
-    item->setText(ColDescription, line.description);
-    item->setText(ColDebit, line.debit);
-    item->setText(ColCredit, line.credit);
-    item->setText(ColAccountId, line.accountId);
-    item->setText(ColPayrollNo, line.payrollNo);
-    item->setTextAlignment(ColDebit, Qt::AlignRight | Qt::AlignVCenter);
-    item->setTextAlignment(ColCredit, Qt::AlignRight | Qt::AlignVCenter);
-}
-
-QTreeWidgetItem* frmJournal::addLine(const Line& line)
-{
-    auto* item = new QTreeWidgetItem;
-    setLineTexts(item, line);
-    lvwJournal->addTopLevelItem(item);
+    const int row = journalLines->append(line);
     // As in a report list, the first row is the selected one until the
     // user picks another.
-    if (!lvwJournal->currentItem())
-        lvwJournal->setCurrentItem(item);
-    return item;
+    if (!lvwJournal->currentIndex().isValid())
+        selectLine(row + 1);
+    return row + 1;
 }
 
 frmJournal::Line frmJournal::line(int index1) const
 {
-    Line l;
-    QTreeWidgetItem* item = lvwJournal->topLevelItem(index1 - 1);
-    if (!item)
-        return l;
-    l.serial = item->text(ColSerial);
-    l.accountHead = item->text(ColAccountHead);
-    l.description = item->text(ColDescription);
-    l.debit = item->text(ColDebit);
-    l.credit = item->text(ColCredit);
-    l.accountId = item->text(ColAccountId);
-    l.payrollNo = item->text(ColPayrollNo);
-    return l;
+    if (index1 < 1 || index1 > journalLines->count())
+        return Line();
+    return journalLines->line(index1 - 1);
 }
 
 int frmJournal::lineCount() const
 {
-    return lvwJournal->topLevelItemCount();
+    return journalLines->count();
 }
 
 int frmJournal::selectedLine() const
 {
-    QTreeWidgetItem* item = lvwJournal->currentItem();
-    return item ? lvwJournal->indexOfTopLevelItem(item) + 1 : 0;
+    const QModelIndex current = lvwJournal->currentIndex();
+    return current.isValid() ? current.row() + 1 : 0;
 }
 
 void frmJournal::selectLine(int index1)
 {
-    if (QTreeWidgetItem* item = lvwJournal->topLevelItem(index1 - 1))
-        lvwJournal->setCurrentItem(item);
+    if (index1 >= 1 && index1 <= journalLines->count())
+        lvwJournal->selectionModel()->setCurrentIndex(
+            journalLines->index(index1 - 1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void frmJournal::fitDescriptionColumn()
@@ -190,18 +160,18 @@ void frmJournal::fitDescriptionColumn()
     // every section would share the width out among them all (before the
     // window is shown, a few pixels each).
     QHeaderView* h = lvwJournal->header();
-    if (h->sectionResizeMode(ColDescription) != QHeaderView::Stretch)
-        h->setSectionResizeMode(ColDescription, QHeaderView::Stretch);
+    if (h->sectionResizeMode(Lines::Description) != QHeaderView::Stretch)
+        h->setSectionResizeMode(Lines::Description, QHeaderView::Stretch);
 }
 
 void frmJournal::removeAllLines()
 {
-    lvwJournal->clear();
+    journalLines->clear();
 }
 
 QString frmJournal::sortIconKey(int column1) const
 {
-    return lvwJournal->headerItem()->data(column1 - 1, kIconKeyRole).toString();
+    return journalLines->headerData(column1 - 1, Qt::Horizontal, kIconKeyRole).toString();
 }
 
 // ---- sorting and tool tips
@@ -209,34 +179,27 @@ QString frmJournal::sortIconKey(int column1) const
 void frmJournal::lvwJournal_ColumnClick(int column)
 {
     Trap(kWindow, QStringLiteral("lvwJournal_ColumnClick"), [&] {
-        QTreeWidgetItem* header = lvwJournal->headerItem();
-        for (int c = 0; c < ColumnCount; ++c) {
+        for (int c = 0; c < Lines::ColumnCount; ++c) {
             if (c == column)
                 continue;
-            header->setIcon(c, QIcon());
-            header->setData(c, kIconKeyRole, QString());
+            journalLines->setHeaderData(c, Qt::Horizontal, QVariant(), Qt::DecorationRole);
+            journalLines->setHeaderData(c, Qt::Horizontal, QString(), kIconKeyRole);
         }
-        const bool descending = header->data(column, kIconKeyRole).toString() == QLatin1String("up");
+        const bool descending = sortIconKey(column + 1) == QLatin1String("up");
         const QString key = descending ? QStringLiteral("down") : QStringLiteral("up");
-        header->setIcon(column, ImgSorted.value(key));
-        header->setData(column, kIconKeyRole, key);
-        SortList(*lvwJournal, column + 1, descending ? 1 : 0, entry::sortKindOfColumn(column + 1));
+        journalLines->setHeaderData(column, Qt::Horizontal, ImgSorted.value(key), Qt::DecorationRole);
+        journalLines->setHeaderData(column, Qt::Horizontal, key, kIconKeyRole);
+        SortList(*journalLines, column + 1, descending ? 1 : 0, entry::sortKindOfColumn(column + 1));
     });
 }
 
-void frmJournal::lvwJournal_ItemClick(QTreeWidgetItem* item)
+void frmJournal::lvwJournal_ItemClick(const QModelIndex& index)
 {
     Trap(kWindow, QStringLiteral("lvwJournal_ItemClick"), [&] {
-        if (!item)
-            return;
-        for (int c : {ColDebit, ColCredit}) {
-            if (!item->text(c).isEmpty())
-                item->setToolTip(c, entry::amountToolTip(item->text(c)));
-        }
-        for (int c : {ColAccountHead, ColDescription}) {
-            if (!item->text(c).isEmpty())
-                item->setToolTip(c, item->text(c));
-        }
+        // The clicked row's account, description and amounts show in full
+        // as tool tips (the amounts grouped).
+        if (index.isValid())
+            journalLines->showToolTips(index.row());
     });
 }
 
@@ -283,6 +246,33 @@ void frmJournal::mnuCancel_Click()
 
 // ---- Add, Edit, Delete
 
+LineEditorInput frmJournal::lineEditorInput()
+{
+    LineEditorInput in;
+    in.lines = journalLines;
+    in.selection = lvwJournal->selectionModel();
+    in.parent = this;
+    in.changed = [this] { blnDetails = true; };
+    in.voucher = [this] {
+        LineEditorVoucher v;
+        v.db = adocon;
+        v.currencyName = strcurrencyname;
+        if (cbodepartment->currentIndex() >= 0)
+            v.departmentId = int(sql::toInt(cbodepartment->itemData(cbodepartment->currentIndex())));
+        for (QRadioButton* option : {optJournal, optPayments, optReceipts, optinvoice, optBill}) {
+            if (option->isChecked()) {
+                v.typeOption = option->objectName();
+                break;
+            }
+        }
+        if (cborefno->currentIndex() >= 0)
+            v.referenceId = int(sql::toInt(cborefno->itemData(cborefno->currentIndex())));
+        v.editedVoucherId = editedVoucherId;
+        return v;
+    };
+    return in;
+}
+
 // The editor needs the voucher's department: without one the user is told
 // (without the wait cursor) and sent to the department list.
 bool frmJournal::departmentChosen(std::optional<WaitCursor>& wait)
@@ -312,7 +302,7 @@ void frmJournal::mnuAdd_Click()
         }
         // Rows stay where the editor adds them.
         sortingOff();
-        frmJournalDetails details(this);
+        frmJournalDetails details(lineEditorInput());
         details.adocon = adocon;
         details.ClearText();
         // The serial the line will be committed under: the next after the
@@ -339,7 +329,7 @@ void frmJournal::mnuEdit_Click()
             return;
         sortingOff();
         // The editor opens on the selected row.
-        frmJournalDetails details(this);
+        frmJournalDetails details(lineEditorInput());
         details.adocon = adocon;
         wait.reset();
         opened = true;
@@ -376,13 +366,15 @@ void frmJournal::mnuDelete_Click()
             return;
 
         const int removed = entry::serialValue(row.serial);
-        delete lvwJournal->takeTopLevelItem(selected - 1);
+        journalLines->remove(selected - 1);
         QStringList serials;
         for (int i = 0; i < lineCount(); ++i)
-            serials << lvwJournal->topLevelItem(i)->text(ColSerial);
+            serials << journalLines->text(i, Lines::Serial);
         const QStringList renumbered = entry::renumberAfterDelete(serials, removed);
-        for (int i = 0; i < lineCount(); ++i)
-            lvwJournal->topLevelItem(i)->setText(ColSerial, renumbered[i]);
+        for (int i = 0; i < lineCount(); ++i) {
+            if (journalLines->text(i, Lines::Serial) != renumbered[i])
+                journalLines->setText(i, Lines::Serial, renumbered[i]);
+        }
         // The voucher has changed: closing without saving asks first.
         blnDetails = true;
     });

@@ -23,7 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <optional>
 
 namespace kv7jr208 {
@@ -132,7 +132,7 @@ void frmJournal::cmdOK_Click()
         };
 
         // The lines are stored in serial order.
-        SortList(*lvwJournal, 1, 0, SortAsNumber);
+        SortList(*journalLines, 1, 0, SortAsNumber);
         voucher::Voucher draft = readDraft(*this);
 
         voucher::Answers answers;

@@ -11,7 +11,6 @@
 #include "core/VoucherStore.h"
 #include "core/voucher/LineFigures.h"
 #include "core/voucher/LineRules.h"
-#include "entry/frmJournal.h"
 #include "host/clsAuditTrail.h"
 #include "host/clsFormTheme.h"
 
@@ -23,16 +22,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QTreeWidget>
+#include <QItemSelectionModel>
 
 namespace kv7jr208 {
 
 using namespace journaldetails;
 
-frmJournalDetails::frmJournalDetails(frmJournal* entry, QWidget* parent)
-    : QDialog(parent ? parent : entry), m_entry(entry)
+frmJournalDetails::frmJournalDetails(LineEditorInput input, QWidget* parent)
+    : QDialog(parent ? parent : input.parent), m_input(std::move(input)), m_lines(m_input.lines)
 {
-    Q_ASSERT(entry);
+    Q_ASSERT(m_lines && m_input.selection && m_input.voucher);
     setObjectName(kWindow);
     buildWindow();
 }
@@ -51,12 +50,12 @@ void frmJournalDetails::load()
         return;
     m_loaded = true;
     Trap(kWindow, QStringLiteral("Form_Load"), [&] {
-        adocon = m_entry->adocon;
+        adocon = voucher().db;
         objDb.adocon = adocon;
         clsFormTheme ownTheme;
         (GObjFormTheme ? GObjFormTheme : &ownTheme)->Applyformcolor(this);
         blnFirstActivate = true;
-        lblAmount->setText(QStringLiteral("Amount(") + m_entry->strcurrencyname + QStringLiteral("):"));
+        lblAmount->setText(QStringLiteral("Amount(") + voucher().currencyName + QStringLiteral("):"));
         fitLabel(lblAmount);
         fillAccountList();
 
@@ -84,17 +83,17 @@ void frmJournalDetails::load()
             }
         }
 
-        const int count = m_entry->lineCount();
+        const int count = lineCount();
         if (count == 0) {
             txtSlNo->setText(QStringLiteral("1"));
         } else {
             txtSlNo->setText(QString::number(count + 1));
             if (!GBlnLineAdd)
-                selectAccountByDescription(m_entry->line(selectedIndex()).accountHead);
+                selectAccountByDescription(m_lines->line(selectedIndex() - 1).accountHead);
         }
         BalanceAmount();
 
-        if (m_entry->optPayments->isChecked()) {
+        if (voucher().payments()) {
             populatePayaccountDetails();
             cbopayrollno->setVisible(true);
             lblpayroll->setVisible(true);
@@ -122,7 +121,7 @@ void frmJournalDetails::load()
 // control account of the voucher's department.
 void frmJournalDetails::fillAccountList()
 {
-    const int department = selectedId(m_entry->cbodepartment);
+    const int department = chosenId(voucher().departmentId, "cbodepartment");
     objDb.strTableName = QStringLiteral("AACCOUNTMASTER a, vwnoncontrolaccounts nca, agroupmaster g");
     objDb.populatecomboorlist(
         cboAccountID, QStringLiteral("a.AccountID"), QStringLiteral("a.AccountDesc"),
@@ -212,7 +211,7 @@ void frmJournalDetails::LoadData()
         // editor was opened to add one: that starts empty, on the next
         // serial, as on a new voucher.
         if (editedVoucherId() > 0 && !GBlnLineAdd
-            && m_entry->lineCount() > 0) {
+            && lineCount() > 0) {
             for (QPushButton* b : {cmdFirst, cmdPrevious, cmdNext, cmdLast})
                 b->setEnabled(true);
             ItemSelected(selectedIndex());
@@ -250,21 +249,20 @@ void frmJournalDetails::BalanceAmount()
 void frmJournalDetails::ItemSelected(int intIndex)
 {
     Trap(kWindow, QStringLiteral("ItemSelected"), [&] {
-        const int count = m_entry->lineCount();
+        const int count = lineCount();
         if (intIndex <= 0 || intIndex > count)
             return;
-        const frmJournal::Line row = m_entry->line(intIndex);
+        const lines::LineRecord row = m_lines->line(intIndex - 1);
         txtSlNo->setText(row.serial);
         // On a payments voucher the payroll box and the account list are the
         // row's own before its account is chosen: the link chosen for
         // another line would otherwise stay, and OK would write it onto
         // this one.
-        if (m_entry->optPayments->isChecked())
+        if (voucher().payments())
             showLinePayroll(row.payrollNo);
         // Selecting the account raises its click (rate, description, payroll amount).
         selectAccountByDescription(row.accountHead);
-        if (QTreeWidgetItem* item = m_entry->lvwJournal->topLevelItem(intIndex - 1))
-            item->setData(0, LineTagRole, row.accountHead);
+        m_lines->setTag(intIndex - 1, row.accountHead);
         txtDescription->setText(row.description);
         const auto credit = money::parse(row.credit);
         if (!credit)
@@ -279,7 +277,7 @@ void frmJournalDetails::ItemSelected(int intIndex)
             txtAmount->setText(row.credit);
             optCredit->setChecked(true);
         }
-        m_entry->selectLine(intIndex);
+        selectLine(intIndex);
         cmdOK->setEnabled(true);
         fraJournal->setEnabled(true);
         cboAccountID->setEnabled(true);
@@ -287,20 +285,14 @@ void frmJournalDetails::ItemSelected(int intIndex)
         // A line whose account occurs in the reference document the voucher
         // was raised from: OK and the account list are switched off (the
         // caller's enabling that follows decides in the end).
-        for (QRadioButton* option :
-             {m_entry->optJournal, m_entry->optPayments, m_entry->optReceipts, m_entry->optinvoice, m_entry->optBill}) {
-            if (!option->isChecked())
-                continue;
-            // A voucher of this kind whose document is not chosen yet has
-            // no document to look the account up in.
-            if (m_entry->cborefno->currentIndex() < 0)
-                break;
-            if (lines::referenceHoldsAccount(adocon, option->objectName(), selectedId(m_entry->cborefno),
-                                             sql::toInt(row.accountId), GIntCompanyID)) {
-                cmdOK->setEnabled(false);
-                cboAccountID->setEnabled(false);
-            }
-            break;
+        // (A voucher of such a kind whose document is not chosen yet has
+        // no document to look the account up in.)
+        const LineEditorVoucher& v = voucher();
+        if (!v.typeOption.isEmpty() && v.referenceId
+            && lines::referenceHoldsAccount(adocon, v.typeOption, *v.referenceId, sql::toInt(row.accountId),
+                                            GIntCompanyID)) {
+            cmdOK->setEnabled(false);
+            cboAccountID->setEnabled(false);
         }
 
         const lines::NavigationState nav = lines::navigationState(intIndex, count);
@@ -319,7 +311,7 @@ void frmJournalDetails::populatePayaccountDetails()
 {
     if (!GBlnLineAdd) {
         const int sel = selectedIndex();
-        showLinePayroll(sel > 0 ? m_entry->line(sel).payrollNo : QString());
+        showLinePayroll(sel > 0 ? m_lines->line(sel - 1).payrollNo : QString());
         return;
     }
     objDb.strTableName = QStringLiteral("vwPayrollLinkwithjournal");
@@ -388,7 +380,7 @@ void frmJournalDetails::accountChosen(std::optional<qint64> openCents)
         txtDescription->setText(cboAccountID->itemText(i));
     }
     const int payroll = cbopayrollno->currentIndex();
-    if (m_entry->optPayments->isChecked() && i >= 0 && payroll >= 0) {
+    if (voucher().payments() && i >= 0 && payroll >= 0) {
         // The payroll link's amount still open for this account.
         const qint64 transId = sql::toInt(cbopayrollno->itemData(payroll));
         if (!openCents)
@@ -412,7 +404,7 @@ void frmJournalDetails::cbopayrollno_Click()
 void frmJournalDetails::fillPayrollAccounts()
 {
     const int i = cbopayrollno->currentIndex();
-    if (m_entry->optPayments->isChecked() && i >= 0) {
+    if (voucher().payments() && i >= 0) {
         // Only the accounts of the chosen payroll link.
         objDb.strTableName = QStringLiteral("vwPayrollLinkwithjournal a, AACCOUNTMASTER c");
         objDb.populatecomboorlist(cboAccountID, QStringLiteral("a.accountid"), QStringLiteral("c.AccountDesc"),
@@ -449,9 +441,16 @@ void frmJournalDetails::ChkAll_Click()
     });
 }
 
+const LineEditorVoucher& frmJournalDetails::voucher() const
+{
+    if (!m_voucher)
+        m_voucher = m_input.voucher();
+    return *m_voucher;
+}
+
 qint64 frmJournalDetails::editedVoucherId() const
 {
-    return GStrMasterNewEditFlag == QLatin1String("E") ? m_entry->editedVoucherId : 0;
+    return GStrMasterNewEditFlag == QLatin1String("E") ? voucher().editedVoucherId : 0;
 }
 
 void frmJournalDetails::cmdCancel_Click()
@@ -477,7 +476,7 @@ void frmJournalDetails::cmdFirst_Click()
 void frmJournalDetails::cmdPrevious_Click()
 {
     Trap(kWindow, QStringLiteral("cmdPrevious_Click"), [&] {
-        if (m_entry->lineCount() == 0)
+        if (lineCount() == 0)
             return;
         GBlnLineAdd = false;
         GBlnLineEdit = true;
@@ -491,13 +490,13 @@ void frmJournalDetails::cmdPrevious_Click()
 void frmJournalDetails::cmdNext_Click()
 {
     Trap(kWindow, QStringLiteral("cmdNext_Click"), [&] {
-        if (m_entry->lineCount() == 0)
+        if (lineCount() == 0)
             return;
         // After a line is added its row is the last one: there is no next
         // line to show, and the editor keeps adding, so that the next
         // commit adds the line being typed instead of writing it over the
         // last row.
-        if (GBlnLineAdd && selectedIndex() >= m_entry->lineCount())
+        if (GBlnLineAdd && selectedIndex() >= lineCount())
             return;
         GBlnLineAdd = false;
         GBlnLineEdit = true;
@@ -511,7 +510,7 @@ void frmJournalDetails::cmdNext_Click()
 void frmJournalDetails::cmdLast_Click()
 {
     Trap(kWindow, QStringLiteral("cmdLast_Click"), [&] {
-        const int count = m_entry->lineCount();
+        const int count = lineCount();
         if (count == 0)
             return;
         GBlnLineAdd = false;
@@ -525,14 +524,32 @@ void frmJournalDetails::cmdLast_Click()
 
 // ---------------------------------------------------------------- helpers
 
-// The row the entry window has selected; with rows but none selected, the
-// first row (the list's selection starts on its first row).
+int frmJournalDetails::lineCount() const
+{
+    return m_lines->count();
+}
+
+int frmJournalDetails::selectedLine() const
+{
+    const QModelIndex current = m_input.selection->currentIndex();
+    return current.isValid() ? current.row() + 1 : 0;
+}
+
+void frmJournalDetails::selectLine(int index1)
+{
+    if (index1 >= 1 && index1 <= m_lines->count())
+        m_input.selection->setCurrentIndex(m_lines->index(index1 - 1, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// The line the list has selected; with lines but none selected, the first
+// (the list's selection starts on its first row).
 int frmJournalDetails::selectedIndex() const
 {
-    const int sel = m_entry->selectedLine();
+    const int sel = selectedLine();
     if (sel > 0)
         return sel;
-    return m_entry->lineCount() > 0 ? 1 : 0;
+    return lineCount() > 0 ? 1 : 0;
 }
 
 void frmJournalDetails::enableSide(bool on) { fraJournalType->setEnabled(on && !m_voucherClosed); }

@@ -1,10 +1,11 @@
 // The line editor: one debit or credit line of the voucher open in the
 // entry window, entered new or changed in place. It has no storage of its
-// own: it reads and writes the entry window's lines list (lvwJournal)
-// directly; the voucher is saved later by the entry window.
+// own: it reads and writes the voucher's lines (lines::JournalLines, the
+// model the entry window's list shows); the voucher is saved later by the
+// entry window.
 //
 // Opening it (the entry window's Add and Edit):
-//   GBlnLineAdd / GBlnLineEdit set; frmJournalDetails dlg(this);
+//   GBlnLineAdd / GBlnLineEdit set; frmJournalDetails dlg(lineEditorInput());
 //   dlg.adocon = adocon; [Add: dlg.ClearText(); dlg.txtSlNo->setText(...)];
 //   dlg.exec();
 // The load runs once, at the first of load(), ClearText() or exec(), with
@@ -12,7 +13,8 @@
 #pragma once
 
 #include "host/clsCoreDb.h"
-#include "entry/frmJournal.h"
+#include "core/voucher/JournalLines.h"
+#include "lines/LineEditorInput.h"
 #include "host/clsCoreGen.h"
 #include "core/voucher/LineFigures.h"
 #include "core/voucher/LineRules.h"
@@ -29,26 +31,25 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTreeWidgetItem;
 
 namespace kv7jr208 {
 
 class frmJournalDetails : public QDialog {
     Q_OBJECT
 public:
-    // entry: the entry window whose lines this editor works on; it is also
-    // the parent unless another one is given.
-    explicit frmJournalDetails(frmJournal* entry, QWidget* parent = nullptr);
+    // input: the lines this editor works on and the voucher they belong
+    // to; its parent window is the parent unless another one is given.
+    explicit frmJournalDetails(LineEditorInput input, QWidget* parent = nullptr);
     ~frmJournalDetails() override;
 
     // The load (Form_Load); runs once.
     void load();
     int exec() override;
 
-    // The item data role of a lvwJournal row (column 0) that holds the row's
-    // tag, which belongs to this editor: the account head once shown here,
-    // "Add" / "Edit" once committed here.
-    static constexpr int LineTagRole = Qt::UserRole + 1;
+    // The data role of a line (column 0) that holds the line's tag, which
+    // belongs to this editor: the account head once shown here, "Add" /
+    // "Edit" once committed here.
+    static constexpr int LineTagRole = lines::JournalLines::TagRole;
 
     // Replaced at load by the entry window's connection.
     QSqlDatabase adocon;
@@ -63,7 +64,7 @@ public:
     void populatePayaccountDetails();
     void Enableds();
     void LoadData();
-    // Shows row intIndex (1-based) of lvwJournal; out of range does nothing.
+    // Shows line intIndex (1-based); out of range does nothing.
     void ItemSelected(int intIndex);
     void BalanceAmount();
     void ClearText();
@@ -141,14 +142,14 @@ private:
     void refuse(const QString& message, QWidget* field);
     // What the fields hold, for the commit's rules.
     lines::LineDraft draft() const;
-    // The entry window's rows as plain records.
-    QList<lines::LineRecord> lineRecords() const;
     // The journal line record of what the fields hold.
-    frmJournal::Line lineRecord(const QString& serial) const;
-    void writeRow(QTreeWidgetItem* item, const frmJournal::Line& line);
-    // Brings the running figures of the list up to date (see m_tally).
+    lines::LineRecord lineRecord(const QString& serial) const;
+    // Rewrites line `row` (0-based); without an account chosen the line
+    // keeps its account.
+    void writeRow(int row, const lines::LineRecord& line);
+    // Brings the running figures of the lines up to date (see m_tally).
     void syncTally();
-    void tallyRow(const QTreeWidgetItem* item, bool add);
+    void tallyRow(int row, bool add);
     // Marks the entry window changed when this line changed anything.
     void markEntryChanged();
     void fillAccountList();
@@ -175,15 +176,24 @@ private:
     // (lines::listedPayrollCents); the row shown for editing does not count
     // against itself.
     QHash<qint64, qint64> listedPayrollCents(qint64 transId) const;
-    // The voucher the entry window edits (the id the opener handed the entry
-    // window), 0 for a new voucher.
+    // The voucher the lines belong to, read from the opener once.
+    const LineEditorVoucher& voucher() const;
+    // The voucher being edited (the id the opener handed the entry window),
+    // 0 for a new voucher.
     qint64 editedVoucherId() const;
+    // The lines' count and the current line of the list (1-based, 0 for
+    // none); selectLine makes a line the current and selected one.
+    int lineCount() const;
+    int selectedLine() const;
+    void selectLine(int index1);
     void setAccountListLocked(bool locked);
     void enableSide(bool on);
     int selectedIndex() const;
     bool enterMovesOn(QObject* o) const;
 
-    frmJournal* m_entry;
+    LineEditorInput m_input;
+    lines::JournalLines* m_lines;
+    mutable std::optional<LineEditorVoucher> m_voucher;
     bool m_loaded = false;
     bool blnFirstActivate = false;
     // A cancelled or posted voucher: the account list and the amount stay

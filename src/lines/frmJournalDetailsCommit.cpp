@@ -1,6 +1,6 @@
 // The line editor's commit: OK checks the line through the line rules
 // (core/voucher/LineRules) and shows what they say, then writes the row
-// into the entry window's list, appended when adding, over the row shown
+// into the voucher's lines, appended when adding, over the line shown
 // when editing; "All" on a payroll link adds a row for every account the
 // link still has open. The balance and the account heads of the list are
 // kept as running figures.
@@ -12,7 +12,6 @@
 #include "core/Money.h"
 #include "core/voucher/LineFigures.h"
 #include "core/voucher/LineRules.h"
-#include "entry/frmJournal.h"
 #include "host/clsAuditTrail.h"
 
 #include <QCheckBox>
@@ -22,7 +21,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
-#include <QTreeWidget>
 
 namespace kv7jr208 {
 
@@ -60,14 +58,13 @@ lines::LineDraft frmJournalDetails::draft() const
 }
 
 // The line's checks (lines::checkCommit: account, description, amount,
-// budget, duplicate account), then the row written into the entry window's
-// list: appended when adding, over the row shown when editing.
+// budget, duplicate account), then the line written into the voucher's
+// lines: appended when adding, over the line shown when editing.
 void frmJournalDetails::commitLine()
 {
     syncTally();
-    const int count = m_entry->lineCount();
+    const int count = lineCount();
     const int selected = GBlnLineAdd ? 0 : selectedIndex();
-    QTreeWidget* list = m_entry->lvwJournal;
     const lines::LineDraft typed = draft();
     lines::CommitPlace place;
     place.companyId = GIntCompanyID;
@@ -75,7 +72,7 @@ void frmJournalDetails::commitLine()
     place.editedVoucherId = editedVoucherId();
     place.lines = &m_tally;
     if (GBlnLineEdit && selected > 0)
-        place.rewrittenHead = list->topLevelItem(selected - 1)->text(ColAccountHead);
+        place.rewrittenHead = m_lines->line(selected - 1).accountHead;
     lines::LineVerdict verdict = lines::checkCommit(adocon, typed, place);
     if (verdict.kind == lines::LineVerdict::Kind::Ask) {
         if (MsgBox(verdict.message, QMessageBox::Yes | QMessageBox::No, QMessageBox::Critical, QMessageBox::Yes)
@@ -100,31 +97,28 @@ void frmJournalDetails::commitLine()
 
     if (adding) {
         intRow = count;
-        // The row goes in whole and is selected before its tag is set: each
-        // change to a row of a list just grown lays the whole list out again.
-        QTreeWidgetItem* item = m_entry->addLine(lineRecord(QString::number(count + 1)));
-        m_entry->selectLine(count + 1);
-        item->setData(0, LineTagRole, QStringLiteral("Add"));
-        tallyRow(item, true);
+        // The line goes in whole, tag and all, in one insertion.
+        m_lines->append(lineRecord(QString::number(count + 1)), QStringLiteral("Add"));
+        selectLine(count + 1);
+        tallyRow(count, true);
     } else {
         intRow = shown;
-        QTreeWidgetItem* item = list->topLevelItem(intRow - 1);
+        const int row = intRow - 1;
         // A line being edited keeps its own payroll link: the box is locked
         // then, and may not offer the line's link at all (another
         // department's, or one whose header is gone), so the box would
         // write none. Only a line being added takes its link from the box.
-        frmJournal::Line line = lineRecord(txtSlNo->text());
-        line.payrollNo = item->text(ColPayrollNo);
-        tallyRow(item, false);
-        writeRow(item, line);
-        tallyRow(item, true);
-        if (item->data(0, LineTagRole).toString().isEmpty())
-            item->setData(0, LineTagRole, QStringLiteral("Edit"));
+        lines::LineRecord line = lineRecord(txtSlNo->text());
+        line.payrollNo = m_lines->line(row).payrollNo;
+        tallyRow(row, false);
+        writeRow(row, line);
+        tallyRow(row, true);
+        if (m_lines->tag(row).isEmpty())
+            m_lines->setTag(row, QStringLiteral("Edit"));
     }
-    m_entry->fitDescriptionColumn();
 
     if (adding) {
-        const int sel = m_entry->selectedLine();
+        const int sel = selectedLine();
         txtSlNo->setText(sel > 0 ? QString::number(sel + 1) : QStringLiteral("1"));
     }
     BalanceAmount();
@@ -152,7 +146,7 @@ void frmJournalDetails::commitLine()
         cboAccountID->setFocus();
         return;
     }
-    if (m_entry->selectedLine() < m_entry->lineCount()) {
+    if (selectedLine() < lineCount()) {
         if (cmdNext->isEnabled())
             cmdNext_Click();
         cmdOK->setEnabled(true);
@@ -168,7 +162,7 @@ void frmJournalDetails::commitLine()
 void frmJournalDetails::payrollBulkAdd()
 {
     syncTally();
-    int serial = m_entry->lineCount() + 1;
+    int serial = lineCount() + 1;
     const qint64 payrollId = sql::toInt(cbopayrollno->itemData(cbopayrollno->currentIndex()));
     const QHash<qint64, qint64> listed = listedPayrollCents(payrollId);
     {
@@ -193,14 +187,13 @@ void frmJournalDetails::payrollBulkAdd()
         // rows added here are other accounts', so the open amount worked
         // out above still holds.
         accountChosen(open);
-        intRow = m_entry->lineCount();
-        frmJournal::Line line = lineRecord(QString::number(serial));
+        intRow = lineCount();
+        lines::LineRecord line = lineRecord(QString::number(serial));
         line.description = cboAccountID->itemText(i);
         line.payrollNo = QString::number(payrollId);
-        QTreeWidgetItem* item = m_entry->addLine(line);
-        m_entry->selectLine(intRow + 1);
-        item->setData(0, LineTagRole, QStringLiteral("Add"));
-        tallyRow(item, true);
+        m_lines->append(line, QStringLiteral("Add"));
+        selectLine(intRow + 1);
+        tallyRow(intRow, true);
         ++serial;
         ++added;
     }
@@ -215,10 +208,10 @@ void frmJournalDetails::payrollBulkAdd()
                QMessageBox::Ok, QMessageBox::Information);
         return;
     }
-    m_entry->fitDescriptionColumn();
     // The rows are the voucher's new lines: closing the entry window
     // without saving must ask first.
-    m_entry->blnDetails = true;
+    if (m_input.changed)
+        m_input.changed();
     QDialog::accept();
 }
 
@@ -230,25 +223,12 @@ qint64 frmJournalDetails::payrollOpenCents(qint64 transId, qint64 accountId, con
 
 QHash<qint64, qint64> frmJournalDetails::listedPayrollCents(qint64 transId) const
 {
-    return lines::listedPayrollCents(lineRecords(), transId, GBlnLineAdd ? 0 : selectedIndex());
+    return lines::listedPayrollCents(m_lines->records(), transId, GBlnLineAdd ? 0 : selectedIndex());
 }
 
-QList<lines::LineRecord> frmJournalDetails::lineRecords() const
+lines::LineRecord frmJournalDetails::lineRecord(const QString& serial) const
 {
-    QList<lines::LineRecord> rows;
-    const int count = m_entry->lineCount();
-    rows.reserve(count);
-    for (int r = 1; r <= count; ++r) {
-        frmJournal::Line l = m_entry->line(r);
-        rows.append({std::move(l.serial), std::move(l.accountHead), std::move(l.description), std::move(l.debit),
-                     std::move(l.credit), std::move(l.accountId), std::move(l.payrollNo)});
-    }
-    return rows;
-}
-
-frmJournal::Line frmJournalDetails::lineRecord(const QString& serial) const
-{
-    frmJournal::Line line;
+    lines::LineRecord line;
     const int account = cboAccountID->currentIndex();
     const QString amount = lines::amountText(txtAmount->text());
     const QString zero = QStringLiteral("0.00");
@@ -266,18 +246,15 @@ frmJournal::Line frmJournalDetails::lineRecord(const QString& serial) const
     return line;
 }
 
-// Rewrites a row; without an account chosen the row keeps its account.
-void frmJournalDetails::writeRow(QTreeWidgetItem* item, const frmJournal::Line& line)
+void frmJournalDetails::writeRow(int row, const lines::LineRecord& line)
 {
-    item->setText(ColSerial, line.serial);
-    if (!line.accountHead.isEmpty()) {
-        item->setText(ColAccountHead, line.accountHead);
-        item->setText(ColAccountId, line.accountId);
+    lines::LineRecord written = line;
+    if (line.accountHead.isEmpty()) {
+        const lines::LineRecord& kept = m_lines->line(row);
+        written.accountHead = kept.accountHead;
+        written.accountId = kept.accountId;
     }
-    item->setText(ColDescription, line.description);
-    item->setText(ColDebit, line.debit);
-    item->setText(ColCredit, line.credit);
-    item->setText(ColPayrollNo, line.payrollNo);
+    m_lines->replace(row, written);
 }
 
 void frmJournalDetails::markEntryChanged()
@@ -287,28 +264,28 @@ void frmJournalDetails::markEntryChanged()
     // Without the shared auditing component there is no record of what was
     // shown; a snapshot-less window counts as changed.
     const clsAuditTrail own;
-    if ((GObjAuditTrail ? GObjAuditTrail : &own)->DataChanged(this))
-        m_entry->blnDetails = true;
+    if ((GObjAuditTrail ? GObjAuditTrail : &own)->DataChanged(this) && m_input.changed)
+        m_input.changed();
 }
 
 void frmJournalDetails::syncTally()
 {
-    const int count = m_entry->lineCount();
+    const int count = lineCount();
     if (m_tallyBuilt && m_tally.rows() == count)
         return;
     m_tally.clear();
     for (int i = 0; i < count; ++i)
-        tallyRow(m_entry->lvwJournal->topLevelItem(i), true);
+        tallyRow(i, true);
     m_tallyBuilt = true;
 }
 
-void frmJournalDetails::tallyRow(const QTreeWidgetItem* item, bool add)
+void frmJournalDetails::tallyRow(int row, bool add)
 {
-    const QString head = item->text(ColAccountHead), debit = item->text(ColDebit), credit = item->text(ColCredit);
+    const lines::LineRecord& l = m_lines->line(row);
     if (add)
-        m_tally.add(head, debit, credit);
+        m_tally.add(l.accountHead, l.debit, l.credit);
     else
-        m_tally.remove(head, debit, credit);
+        m_tally.remove(l.accountHead, l.debit, l.credit);
 }
 
 } // namespace kv7jr208

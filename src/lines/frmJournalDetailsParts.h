@@ -1,5 +1,5 @@
 // What the line editor's source files share: the window's name, its
-// model sizes, the columns of the lines list and two small helpers. Only
+// model sizes and a few small helpers. Only
 // for src/lines/frmJournalDetails*.cpp.
 #pragma once
 
@@ -10,14 +10,13 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QString>
+#include <optional>
 
 namespace kv7jr208::journaldetails {
 
 inline const QString kWindow = QStringLiteral("frmJournalDetails");
 inline const char* const kTwipRect = "_twipRect";
 
-// Columns of the journal line record (0-based columns of lvwJournal).
-enum Column { ColSerial, ColAccountHead, ColDescription, ColDebit, ColCredit, ColAccountId, ColPayrollNo };
 
 // Raised when a list's selected entry is read while none is selected.
 constexpr qint64 kNoListEntry = 381;
@@ -41,12 +40,14 @@ inline bool isEnter(const QKeyEvent* k)
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
 }
 
-inline int selectedId(const QComboBox* combo)
+// The id chosen for a voucher value the opener's list holds; raised as
+// reading that list's selected entry while none is selected.
+inline int chosenId(const std::optional<int>& id, const char* control)
 {
-    const int i = combo->currentIndex();
-    if (i < 0)
+    if (!id)
         throw JournalError(kNoListEntry, kWindow, QStringLiteral("Invalid property array index: ")
-                                                      + combo->objectName() + QStringLiteral(" has no entry selected"));
-    return int(sql::toInt(combo->itemData(i)));
+                                                      + QLatin1String(control)
+                                                      + QStringLiteral(" has no entry selected"));
+    return *id;
 }
 } // namespace kv7jr208::journaldetails

@@ -29,7 +29,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 #include <deque>
 #include <functional>
@@ -409,7 +409,7 @@ void TstCommands::editedVoucherIsSavedInPlace()
         e->mnuDelete_Click();
         auto l = e->line(1);
         l.debit = "400.00";
-        e->lvwJournal->topLevelItem(0)->setText(3, l.debit);
+        e->journalLines->setText(0, 3, l.debit);
         e->txtRemarks->setText("Rent only");
         e->cmdOK->click();
         if (e->isVisible())
@@ -567,7 +567,7 @@ void TstCommands::longVoucherShowsEveryColumn()
     d.windows.push_back([&](QWidget* w) {
         auto* e = qobject_cast<frmJournal*>(w);
         QVERIFY(e);
-        QTreeWidget* list = e->lvwJournal;
+        QTreeView* list = e->lvwJournal;
         lines = e->lineCount();
         widths = {list->columnWidth(0), list->columnWidth(1), list->columnWidth(3), list->columnWidth(4)};
         description = list->columnWidth(2);

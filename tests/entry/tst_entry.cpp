@@ -27,7 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace kv7jr208;
@@ -101,8 +101,8 @@ struct Entry {
     QStringList column(int c) const
     {
         QStringList out;
-        for (int i = 0; i < frm.lvwJournal->topLevelItemCount(); ++i)
-            out << frm.lvwJournal->topLevelItem(i)->text(c);
+        for (int i = 0; i < frm.journalLines->count(); ++i)
+            out << frm.journalLines->text(i, c);
         return out;
     }
     QStringList refNumbers() const
@@ -121,9 +121,8 @@ struct Entry {
     }
     void clickRow(int index1, Qt::MouseButton button = Qt::LeftButton)
     {
-        QTreeWidgetItem* item = frm.lvwJournal->topLevelItem(index1 - 1);
         QTest::mouseClick(frm.lvwJournal->viewport(), button, {},
-                          frm.lvwJournal->visualItemRect(item).center());
+                          frm.lvwJournal->visualRect(frm.journalLines->index(index1 - 1, 0)).center());
     }
 
     TestDb t;
@@ -315,8 +314,8 @@ void TstEntry::newVoucherStartsFromTheUsersDepartment()
     QCOMPARE(f.cbodepartment->count(), 2);
     QCOMPARE(f.cbodepartment->itemText(0), QString("Europe"));
     QCOMPARE(f.cbodepartment->itemData(1).toInt(), 1);
-    QCOMPARE(f.lvwJournal->headerItem()->text(3), debitHeader);
-    QCOMPARE(f.lvwJournal->headerItem()->text(4), creditHeader);
+    QCOMPARE(f.journalLines->headerData(3, Qt::Horizontal).toString(), debitHeader);
+    QCOMPARE(f.journalLines->headerData(4, Qt::Horizontal).toString(), creditHeader);
     QCOMPARE(f.focusWidget()->objectName(), focus);
     QVERIFY(f.optgeneral->isChecked());
     QVERIFY(!f.cborefno->isEnabled());
@@ -342,15 +341,15 @@ void TstEntry::choosingADepartmentMergesItsRateAndCurrency()
     QCOMPARE(f.cbodepartment->currentText(), QString("Europe"));
     QCOMPARE(GStrExchangeRates, QString("1:2:-1:1.25:"));
     QCOMPARE(f.strcurrencyname, QString("E"));
-    QCOMPARE(f.lvwJournal->headerItem()->text(3), QString("Debit(E)"));
+    QCOMPARE(f.journalLines->headerData(3, Qt::Horizontal).toString(), QString("Debit(E)"));
     QTest::keyClick(f.cbodepartment, Qt::Key_Down);  // Head office
-    QCOMPARE(f.lvwJournal->headerItem()->text(4), QString("Credit($)"));
+    QCOMPARE(f.journalLines->headerData(4, Qt::Horizontal).toString(), QString("Credit($)"));
     QCOMPARE(GStrExchangeRates, QString("1:2:-1:1.25:"));
     // A department whose currency has no symbol leaves the headers alone.
     e.t.exec("UPDATE acurrencymaster SET Symbol = NULL WHERE CurrencyID = 2");
     QTest::keyClick(f.cbodepartment, Qt::Key_Up);  // Europe again
     QCOMPARE(f.strcurrencyname, QString());
-    QCOMPARE(f.lvwJournal->headerItem()->text(3), QString("Debit($)"));
+    QCOMPARE(f.journalLines->headerData(3, Qt::Horizontal).toString(), QString("Debit($)"));
 }
 
 void TstEntry::confirmationBoxFollowsSettingAndRight_data()
@@ -506,7 +505,7 @@ void TstEntry::changingTypeWithLinesAsksFirst()
     QVERIFY(!f.cborefno->isEnabled());
     QVERIFY(!f.cmdreport->isEnabled());
     QCOMPARE(f.dtpJournalDate->date(), kToday);
-    QCOMPARE(f.lvwJournal->headerItem()->text(3), QString("Debit($)"));
+    QCOMPARE(f.journalLines->headerData(3, Qt::Horizontal).toString(), QString("Debit($)"));
 }
 
 void TstEntry::existingVoucherKeepsItsTypeButJournalClearsLines()
@@ -702,13 +701,13 @@ void TstEntry::listHoldsTheLineRecord()
 {
     login(1);
     Entry e;
-    QTreeWidget* list = e.frm.lvwJournal;
-    QTreeWidgetItem* h = list->headerItem();
-    QCOMPARE(list->columnCount(), 7);
+    QTreeView* list = e.frm.lvwJournal;
+    QCOMPARE(list->model(), e.frm.journalLines);
+    QCOMPARE(e.frm.journalLines->columnCount(), 7);
     const QStringList headers{"SlNo.", "Account Head", "Description", "Debit($)", "Credit($)", "AccountID",
                               "Payrollno"};
     for (int c = 0; c < 7; ++c)
-        QCOMPARE(h->text(c), headers[c]);
+        QCOMPARE(e.frm.journalLines->headerData(c, Qt::Horizontal).toString(), headers[c]);
     QVERIFY(!list->rootIsDecorated());
     QVERIFY(list->isColumnHidden(5));
     QVERIFY(list->isColumnHidden(6));
@@ -723,9 +722,9 @@ void TstEntry::listHoldsTheLineRecord()
     QCOMPARE(third.accountId, QString("103"));
     QCOMPARE(third.payrollNo, QString());
     QCOMPARE(e.frm.line(9).serial, QString());
-    QVERIFY(list->topLevelItem(0)->textAlignment(3) & Qt::AlignRight);
-    QVERIFY(list->topLevelItem(0)->textAlignment(4) & Qt::AlignRight);
-    QVERIFY(!(list->topLevelItem(0)->textAlignment(1) & Qt::AlignRight));
+    QVERIFY(list->model()->index(0, 3).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+    QVERIFY(list->model()->index(0, 4).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+    QVERIFY(!(list->model()->index(0, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight));
     e.frm.selectLine(3);
     QCOMPARE(e.frm.selectedLine(), 3);
     // The amount columns stay in view with a long list; only the
@@ -758,18 +757,18 @@ void TstEntry::headerClicksSortAndShowTheDirection()
     e.clickHeader(3);
     QCOMPARE(e.column(0), QStringList({"3", "2", "1"}));
     QCOMPARE(e.frm.sortIconKey(4), QString("up"));
-    QVERIFY(!e.frm.lvwJournal->headerItem()->icon(3).isNull());
+    QVERIFY(!e.frm.journalLines->headerData(3, Qt::Horizontal, Qt::DecorationRole).value<QIcon>().isNull());
     // The icons are the image list's, and the two keys show different ones.
-    QCOMPARE(e.frm.lvwJournal->headerItem()->icon(3).cacheKey(), e.frm.ImgSorted.value("up").cacheKey());
+    QCOMPARE(e.frm.journalLines->headerData(3, Qt::Horizontal, Qt::DecorationRole).value<QIcon>().cacheKey(), e.frm.ImgSorted.value("up").cacheKey());
     QVERIFY(e.frm.ImgSorted.value("up").cacheKey() != e.frm.ImgSorted.value("down").cacheKey());
     e.clickHeader(3);
-    QCOMPARE(e.frm.lvwJournal->headerItem()->icon(3).cacheKey(), e.frm.ImgSorted.value("down").cacheKey());
+    QCOMPARE(e.frm.journalLines->headerData(3, Qt::Horizontal, Qt::DecorationRole).value<QIcon>().cacheKey(), e.frm.ImgSorted.value("down").cacheKey());
     e.clickHeader(3);
 
     // Another column takes the icon; account heads sort as text.
     e.clickHeader(1);
     QCOMPARE(e.frm.sortIconKey(4), QString());
-    QVERIFY(e.frm.lvwJournal->headerItem()->icon(3).isNull());
+    QVERIFY(e.frm.journalLines->headerData(3, Qt::Horizontal, Qt::DecorationRole).value<QIcon>().isNull());
     QCOMPARE(e.frm.sortIconKey(2), QString("up"));
     QCOMPARE(e.column(1), QStringList({"Rent", "Salaries", "Sales"}));
     e.clickHeader(1);
@@ -794,15 +793,17 @@ void TstEntry::clickingARowSetsItsToolTips()
     Entry e;
     e.addLines({debitLine("1", "Rent", "2500.50"), {"2", "Sales", "", "0.00", "1234567.8", "103", "0"}});
     e.clickRow(2);
-    QTreeWidgetItem* item = e.frm.lvwJournal->topLevelItem(1);
-    QCOMPARE(item->toolTip(3), QString("0.00"));
-    QCOMPARE(item->toolTip(4), QString("1,234,567.80"));
-    QCOMPARE(item->toolTip(1), QString("Sales"));
-    QCOMPARE(item->toolTip(2), QString());  // an empty description has none
-    QCOMPARE(e.frm.lvwJournal->topLevelItem(0)->toolTip(3), QString());  // not clicked yet
+    const auto tip = [&](int row, int column) {
+        return e.frm.journalLines->index(row, column).data(Qt::ToolTipRole).toString();
+    };
+    QCOMPARE(tip(1, 3), QString("0.00"));
+    QCOMPARE(tip(1, 4), QString("1,234,567.80"));
+    QCOMPARE(tip(1, 1), QString("Sales"));
+    QCOMPARE(tip(1, 2), QString());  // an empty description has none
+    QCOMPARE(tip(0, 3), QString());  // not clicked yet
     e.clickRow(1);
-    QCOMPARE(e.frm.lvwJournal->topLevelItem(0)->toolTip(3), QString("2,500.50"));
-    QCOMPARE(e.frm.lvwJournal->topLevelItem(0)->toolTip(2), QString("Rent for June"));
+    QCOMPARE(tip(0, 3), QString("2,500.50"));
+    QCOMPARE(tip(0, 2), QString("Rent for June"));
 }
 
 void TstEntry::popupMenuFollowsRowsAndSaveState_data()
@@ -975,7 +976,7 @@ void TstEntry::deleteAsksAndRenumbers()
     // Yes, through the menu: the rows behind it move up a number.
     seen = testsupport::answerMessageBox(QMessageBox::Yes);
     QTest::mouseClick(e.frm.lvwJournal->viewport(), Qt::RightButton, {},
-                      e.frm.lvwJournal->visualItemRect(e.frm.lvwJournal->topLevelItem(1)).center());
+                      e.frm.lvwJournal->visualRect(e.frm.journalLines->index(1, 0)).center());
     QTest::mouseClick(e.frm.mnuPopup, Qt::LeftButton, {},
                       e.frm.mnuPopup->actionGeometry(e.frm.mnuDelete).center());
     QVERIFY(seen->seen);

@@ -26,7 +26,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QHeaderView>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace kv7jr208;
@@ -356,7 +356,7 @@ void TstImport::longDocumentKeepsTheColumnWidths()
     for (int i = 0; i < 24; ++i)
         e.t.exec("INSERT INTO ahqPaymentvoucherDebitdetails VALUES (1, 13, 121, ?)", {i + 1});
     chooseType(e.frm, "optPayments");
-    QTreeWidget* list = e.frm.lvwJournal;
+    QTreeView* list = e.frm.lvwJournal;
     const QList<int> widths{list->columnWidth(0), list->columnWidth(1), list->columnWidth(3), list->columnWidth(4)};
     QVERIFY(pick(e.frm.cborefno, "PV-13"));
     QCOMPARE(e.frm.lineCount(), 25);

@@ -28,7 +28,7 @@
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -307,7 +307,7 @@ void TstLines::windowFollowsTheModel()
     Voucher v(t);
     v.entry.strcurrencyname = QStringLiteral("$");
     v.entry.optPayments->click();  // the payroll row shows: the full layout
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     run(dlg, [&] {
         QCOMPARE(dlg.objectName(), QString("frmJournalDetails"));
         QCOMPARE(dlg.windowTitle(), QString("Journal Entry"));
@@ -419,7 +419,7 @@ void TstLines::payrollRowFollowsTheVoucherType()
     Voucher v(t);
     if (payments)
         v.entry.optPayments->click();
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     run(dlg, [&] {
         const int up = payments ? 0 : 500;
         QCOMPARE(dlg.cbopayrollno->isVisible(), payments);
@@ -471,7 +471,7 @@ void TstLines::accountListOffersOnlyPostableAccounts()
     login(0);  // a user without a department of their own picks the voucher's
     Voucher v(t);
     QVERIFY(pick(v.entry.cbodepartment, department == 1 ? "Head office" : "Europe"));
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     run(dlg, [&] {
         QCOMPARE(items(dlg.cboAccountID), expected);
         QCOMPARE(dlg.cboAccountID->currentIndex(), -1);
@@ -485,7 +485,7 @@ void TstLines::choosingAnAccountFillsDescriptionAndRate()
     login(2);
     Voucher v(t);
     GStrExchangeRates = QStringLiteral("1:-1:");
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     run(dlg, [&] {
         dlg.txtDescription->setText(QStringLiteral("typed first"));
         dlg.optCredit->setChecked(true);
@@ -526,7 +526,7 @@ void TstLines::payrollLinkOffersItsOpenAmount()
     t.exec("INSERT INTO JournalTransDetails VALUES (1, 9, 1, 102, 0, 500, 'June', 7)");
     Voucher v(t);
     v.entry.optPayments->click();
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     run(dlg, [&] {
         QCOMPARE(items(dlg.cbopayrollno), QStringList{"PR-7=7"});
         QCOMPARE(dlg.cbopayrollno->currentIndex(), -1);
@@ -572,13 +572,13 @@ void TstLines::payrollLineKeepsItsLink()
     Voucher v(t);
     v.entry.optPayments->click();
     QVERIFY(pick(v.entry.cborefno, "PV-31"));
-    v.entry.lvwJournal->clear();  // the test's own lines instead of what the document brings
+    v.entry.journalLines->clear();  // the test's own lines instead of what the document brings
     v.add("Rent", "250.00", "0.00", "101", "0");
     v.add("Salaries", "1500.00", "0.00", "102", "7");
     v.entry.selectLine(2);
     GBlnLineAdd = false;
     GBlnLineEdit = true;
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     run(dlg, [&] {
         // Only the line's own link, chosen and locked; its accounts only.
         QCOMPARE(items(dlg.cbopayrollno), QStringList{"PR-7=7"});
@@ -592,7 +592,7 @@ void TstLines::payrollLineKeepsItsLink()
     });
     // A line without a link leaves the list empty and locked.
     v.entry.selectLine(1);
-    frmJournalDetails other(&v.entry);
+    frmJournalDetails other(v.entry.lineEditorInput());
     run(other, [&] {
         QCOMPARE(other.cbopayrollno->count(), 0);
         QVERIFY(!other.cbopayrollno->isEnabled());
@@ -627,7 +627,7 @@ void TstLines::serialAndBalanceFollowTheLines()
     const QStringList heads{"Rent", "Salaries", "Sales"};
     for (int i = 0; i < debits.size(); ++i)
         v.add(heads[i], debits[i], credits[i], QString::number(101 + i));
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     dlg.ClearText();
     run(dlg, [&] {
         QCOMPARE(dlg.txtSlNo->text(), QString::number(debits.size() + 1));
@@ -666,7 +666,7 @@ void TstLines::closedVoucherLocksTheLine()
     GBlnLineEdit = true;
     // The lock holds even where the entry window would take changes.
     GBlnEntryEditable = true;
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     run(dlg, [&] {
         // The line is shown either way.
         QCOMPARE(dlg.cboAccountID->currentText(), QString("Sales"));
@@ -707,7 +707,7 @@ void TstLines::addingToARegisterVoucherStartsEmpty()
     GBlnLineAdd = true;
     GBlnLineEdit = false;
     GBlnEntryEditable = true;
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     dlg.ClearText();
     dlg.txtSlNo->setText(QStringLiteral("3"));
     run(dlg, [&] {
@@ -720,7 +720,7 @@ void TstLines::addingToARegisterVoucherStartsEmpty()
         QVERIFY(GBlnLineAdd && !GBlnLineEdit);
         // The selected row is left as it was.
         QCOMPARE(v.entry.selectedLine(), 2);
-        QVERIFY(v.entry.lvwJournal->topLevelItem(1)->data(0, frmJournalDetails::LineTagRole).isNull());
+        QVERIFY(v.entry.journalLines->index(1, 0).data(frmJournalDetails::LineTagRole).isNull());
 
         typeLine(dlg, QStringLiteral("Salaries"), QString(), QStringLiteral("5"));
         clickOk(dlg);
@@ -743,7 +743,7 @@ void TstLines::largeAmountsKeepTheirCents()
     v.entry.selectLine(1);
     GBlnLineAdd = false;
     GBlnLineEdit = true;
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     run(dlg, [&] {
         QCOMPARE(dlg.txtAmount->text(), QString("1234567890.55"));
         dlg.txtDescription->setFocus();
@@ -771,7 +771,7 @@ void TstLines::editShowsTheLineAndSteps()
     v.entry.selectLine(2);
     GBlnLineAdd = false;
     GBlnLineEdit = true;
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     run(dlg, [&] {
         QCOMPARE(dlg.txtSlNo->text(), QString("2"));
         QCOMPARE(dlg.cboAccountID->currentData().toInt(), 105);
@@ -779,7 +779,7 @@ void TstLines::editShowsTheLineAndSteps()
         QCOMPARE(dlg.txtAmount->text(), QString("60.00"));
         QVERIFY(dlg.optCredit->isChecked());
         QCOMPARE(dlg.lblBalance->text(), QString("Balance :"));
-        QCOMPARE(v.entry.lvwJournal->topLevelItem(1)->data(0, frmJournalDetails::LineTagRole).toString(),
+        QCOMPARE(v.entry.journalLines->index(1, 0).data(frmJournalDetails::LineTagRole).toString(),
                  QString("O'Brien fees"));
         for (QPushButton* b : {dlg.cmdFirst, dlg.cmdPrevious, dlg.cmdNext, dlg.cmdLast})
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
@@ -834,7 +834,7 @@ void TstLines::lineOffTheAccountListShowsNoAccount()
     v.entry.selectLine(opened);
     GBlnLineAdd = false;
     GBlnLineEdit = true;
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     run(dlg, [&] {
         QCOMPARE(dlg.cboAccountID->findText(QStringLiteral("Europe control")), -1);
         if (!step.isEmpty()) {
@@ -889,14 +889,14 @@ void TstLines::steppingWithoutADocumentSkipsTheReference()
     if (document)
         QVERIFY(pick(v.entry.cborefno, "PV-31"));
     QCOMPARE(v.entry.cborefno->currentIndex() >= 0, document);
-    v.entry.lvwJournal->clear();  // the test's own lines instead of what the document brings
+    v.entry.journalLines->clear();  // the test's own lines instead of what the document brings
     v.add("Rent", "100.00", "0.00", "101");
     v.add("Europe control", "0.00", "60.00", "120");
     v.add("Sales", "0.00", "40.00", "103");
     v.entry.selectLine(2);
     GBlnLineAdd = false;
     GBlnLineEdit = true;
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     run(dlg, [&] {
         QCOMPARE(dlg.txtSlNo->text(), QString("2"));
         QTest::mouseClick(dlg.findChild<QPushButton*>(step), Qt::LeftButton);
@@ -923,7 +923,7 @@ void TstLines::enterMovesOnAndAmountTakesNumbers()
     TestDb t;
     seed(t);
     Voucher v(t);
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     dlg.ClearText();
     run(dlg, [&] {
         dlg.cboAccountID->setFocus();
@@ -971,7 +971,7 @@ void TstLines::fieldsSelectTheirTextOnEntry()
     seed(t);
     Voucher v(t);
     v.add("Rent", "100.00", "0.00", "101");
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     dlg.ClearText();
     run(dlg, [&] {
         auto* box = dlg.findChild<QLineEdit*>(field);
@@ -1013,7 +1013,7 @@ void TstLines::entryDecidesWhetherTheLineCanBeChanged()
     GBlnLineAdd = false;
     GBlnLineEdit = true;
     GBlnEntryEditable = editable;
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     run(dlg, [&] {
         // Showing the line enables both; the first activation then follows
         // the entry window.
@@ -1040,7 +1040,7 @@ void TstLines::closeWritesNothingBack()
     v.add("Rent", "100.00", "0.00", "101");
     v.add("Sales", "0.00", "100.00", "103");
     const auto before = v.lines();
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     dlg.ClearText();
     const int result = run(dlg, [&] {
         QVERIFY(pick(dlg.cboAccountID, "Salaries"));
@@ -1092,7 +1092,7 @@ void TstLines::commitRefusesAnIncompleteLine()
     Voucher v(t);
     v.add("Sales", "0.00", "50.00", "103");
     const auto before = v.lines();
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     dlg.ClearText();
     const int result = run(dlg, [&] {
         typeLine(dlg, account, description, amount);
@@ -1125,7 +1125,7 @@ void TstLines::commitAddsLinesAndClearsForTheNext()
     seed(t);
     Voucher v(t);
     v.add("Rent", "100.00", "0.00", "101");
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     dlg.ClearText();
     run(dlg, [&] {
         // Keys only, from where the editor opens (the account): the account
@@ -1144,7 +1144,7 @@ void TstLines::commitAddsLinesAndClearsForTheNext()
 
         QCOMPARE(v.lines().value(1),
                  (QStringList{"2", "Salaries", "  June pay  ", "12.50", "0.00", "102", "0"}));
-        QCOMPARE(v.entry.lvwJournal->topLevelItem(1)->data(0, frmJournalDetails::LineTagRole).toString(),
+        QCOMPARE(v.entry.journalLines->index(1, 0).data(frmJournalDetails::LineTagRole).toString(),
                  QString("Add"));
         QCOMPARE(v.entry.selectedLine(), 2);
         QVERIFY(v.entry.blnDetails);
@@ -1199,7 +1199,7 @@ void TstLines::commitRewritesTheShownLineAndMovesOn()
     v.entry.selectLine(1);
     GBlnLineAdd = false;
     GBlnLineEdit = true;
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     const int result = run(dlg, [&] {
         // Committed as shown: the line is no duplicate of itself, nothing
         // changed, and the editor moves to the next line.
@@ -1226,7 +1226,7 @@ void TstLines::commitRewritesTheShownLineAndMovesOn()
         clickOk(dlg);
         QCOMPARE(v.lines().value(1), (QStringList{"2", "Salaries", "Salaries", "75.00", "0.00", "102", "0"}));
         // The tag the showing gave the row stays.
-        QCOMPARE(v.entry.lvwJournal->topLevelItem(1)->data(0, frmJournalDetails::LineTagRole).toString(),
+        QCOMPARE(v.entry.journalLines->index(1, 0).data(frmJournalDetails::LineTagRole).toString(),
                  QString("Sales"));
         QVERIFY(v.entry.blnDetails);
         QCOMPARE(dlg.lblBalance->text(), QString("Dr Balance :"));
@@ -1270,7 +1270,7 @@ void TstLines::duplicateAccountComparesNamesExactly()
     v.add(existing, existingCredit ? "0.00" : "10.00", existingCredit ? "10.00" : "0.00",
           existing == QLatin1String("Rent") ? "101" : "106");
     v.add("Sales", "0.00", "5.00", "103");
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     dlg.ClearText();
     run(dlg, [&] {
         QVERIFY(pick(dlg.cboAccountID, added));
@@ -1313,7 +1313,7 @@ void TstLines::budgetQuestionDecides()
     testsupport::addVoucher(t, 1, 9, "JV9", kToday);
     t.exec("INSERT INTO JournalTransDetails VALUES (1, 9, 1, 102, 0, 700, 'May', NULL)");
     Voucher v(t);
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     dlg.ClearText();
     run(dlg, [&] {
         typeLine(dlg, QStringLiteral("Salaries"), QString(), amount);
@@ -1361,7 +1361,7 @@ void TstLines::budgetLeavesTheEditedVoucherOut()
     v.entry.selectLine(1);
     GBlnLineAdd = false;
     GBlnLineEdit = true;
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     const int result = run(dlg, [&] {
         QCOMPARE(dlg.txtAmount->text(), QString("100.00"));
         if (!amount.isEmpty()) {
@@ -1389,7 +1389,7 @@ void TstLines::commitMergesAccountAndControlDepartmentRates()
     t.exec("INSERT INTO adepcontrolaccounts VALUES (1, 1, 3, 103)");
     Voucher v(t);
     QVERIFY(pick(v.entry.cbodepartment, "Europe"));
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     dlg.ClearText();
     run(dlg, [&] {
         GStrExchangeRates = QStringLiteral("1:-1:");
@@ -1411,7 +1411,7 @@ void TstLines::editingAnEmptyListAddsTheLine()
     TestDb t;
     seed(t);
     Voucher v(t);
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     dlg.ClearText();
     run(dlg, [&] {
         dlg.cmdFirst_Click();
@@ -1433,7 +1433,7 @@ void TstLines::failingCommitIsReportedAndWritesNothing()
     Voucher v(t);
     v.add("Rent", "100.00", "0.00", "101");
     const auto before = v.lines();
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     dlg.ClearText();
     run(dlg, [&] {
         t.exec("DROP TABLE abudget");
@@ -1469,8 +1469,8 @@ void TstLines::payrollLineRecordsItsLink()
     seedPayroll(t);
     Voucher v(t);
     v.entry.optPayments->click();
-    v.entry.lvwJournal->clear();
-    frmJournalDetails dlg(&v.entry);
+    v.entry.journalLines->clear();
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     dlg.ClearText();
     run(dlg, [&] {
         // "All" ticked without a link chosen is no bulk add: the account
@@ -1508,7 +1508,7 @@ struct PayrollVoucher {
             if (!pick(v->entry.cborefno, "PV-31"))
                 QTest::qFail("payment PV-31 is not offered", __FILE__, __LINE__);
         }
-        v->entry.lvwJournal->clear();
+        v->entry.journalLines->clear();
         for (const QStringList& r : listed)
             v->add(r[0], r[1], r[2], r[3], r[4]);
     }
@@ -1556,7 +1556,7 @@ void TstLines::payrollPickOffersWhatIsStillOpen()
     GBlnLineEdit = shown > 0;
     if (shown > 0)
         v.entry.selectLine(shown);
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     if (shown == 0)
         dlg.ClearText();
     run(dlg, [&] {
@@ -1613,7 +1613,7 @@ void TstLines::payrollAllAddsWhatIsStillOpen()
     PayrollVoucher pv(t, editing, listed);
     Voucher& v = *pv.v;
     const QList<QStringList> before = v.lines();
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     dlg.ClearText();
     const int result = run(dlg, [&] {
         QVERIFY(pick(dlg.cbopayrollno, "PR-7"));
@@ -1625,7 +1625,7 @@ void TstLines::payrollAllAddsWhatIsStillOpen()
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(v.lines(), before + added);
     for (int i = int(before.size()); i < v.entry.lineCount(); ++i)
-        QCOMPARE(v.entry.lvwJournal->topLevelItem(i)->data(0, frmJournalDetails::LineTagRole).toString(),
+        QCOMPARE(v.entry.journalLines->index(i, 0).data(frmJournalDetails::LineTagRole).toString(),
                  QString("Add"));
     QCOMPARE(v.entry.selectedLine(), v.entry.lineCount());
     // New rows: closing the voucher unsaved must ask.
@@ -1648,14 +1648,14 @@ void TstLines::payrollAllTwiceAddsNothingMore()
         clickOk(dlg);
     };
     {
-        frmJournalDetails dlg(&v.entry);
+        frmJournalDetails dlg(v.entry.lineEditorInput());
         dlg.ClearText();
         QCOMPARE(run(dlg, [&] { all(dlg); }), int(QDialog::Accepted));
     }
     const QList<QStringList> once = v.lines();
     QCOMPARE(once.size(), 3);
     v.entry.blnDetails = false;
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     dlg.ClearText();
     run(dlg, [&] {
         all(dlg);
@@ -1686,7 +1686,7 @@ void TstLines::payrollAllOnlyWhileAdding()
         pv.v->entry.selectLine(2);
         GBlnLineAdd = false;
         GBlnLineEdit = true;
-        frmJournalDetails dlg(&pv.v->entry);
+        frmJournalDetails dlg(pv.v->entry.lineEditorInput());
         run(dlg, [&] {
             QCOMPARE(dlg.cbopayrollno->currentText(), QString("PR-7"));
             QVERIFY(!dlg.ChkAll->isEnabled());
@@ -1697,7 +1697,7 @@ void TstLines::payrollAllOnlyWhileAdding()
     Voucher& v = *pv.v;
     GBlnLineAdd = true;
     GBlnLineEdit = false;
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     dlg.ClearText();
     run(dlg, [&] {
         QVERIFY(dlg.ChkAll->isEnabled());
@@ -1762,7 +1762,7 @@ void TstLines::payrollBoxFollowsTheLineShown()
     GBlnLineEdit = opened > 0;
     if (opened > 0)
         v.entry.selectLine(opened);
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     if (opened == 0)
         dlg.ClearText();
     run(dlg, [&] {
@@ -1811,17 +1811,17 @@ void TstLines::ninthLineKeepsTheColumnWidths()
     Voucher v(t);
     if (payrollAll) {
         v.entry.optPayments->click();
-        v.entry.lvwJournal->clear();
+        v.entry.journalLines->clear();
     }
     for (int i = 1; i <= 8; ++i)
         v.add(QStringLiteral("Old line %1").arg(i), "0.00", "10.00", "110");
-    QTreeWidget* list = v.entry.lvwJournal;
+    QTreeView* list = v.entry.lvwJournal;
     const auto widths = [&] {
         return QList<int>{list->columnWidth(0), list->columnWidth(1), list->columnWidth(3), list->columnWidth(4)};
     };
     const QList<int> before = widths();
     QCOMPARE(before, (QList<int>{Twips(800), Twips(3000), Twips(1700), Twips(1700)}));
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     dlg.ClearText();
     run(dlg, [&] {
         if (payrollAll) {
@@ -1872,7 +1872,7 @@ void TstLines::payrollLinkOffTheListIsKept()
     GBlnLineAdd = false;
     GBlnLineEdit = true;
     v.entry.selectLine(stepped ? 1 : 2);
-    frmJournalDetails dlg(&v.entry);
+    frmJournalDetails dlg(v.entry.lineEditorInput());
     run(dlg, [&] {
         if (stepped) {
             QCOMPARE(dlg.cbopayrollno->currentText(), QString("PR-7"));
@@ -1916,7 +1916,7 @@ void TstLines::screenshots()
             v.entry.optPayments->click();
         v.add("Rent", "100.00", "0.00", "101");
         v.add("Sales", "0.00", "60.00", "103");
-        frmJournalDetails dlg(&v.entry);
+        frmJournalDetails dlg(v.entry.lineEditorInput());
         dlg.ClearText();
         run(dlg, [&] {
             QVERIFY(pick(dlg.cboAccountID, "Salaries"));
@@ -1935,7 +1935,7 @@ void TstLines::screenshots()
         v.entry.selectLine(2);
         GBlnLineAdd = !editing;
         GBlnLineEdit = editing;
-        frmJournalDetails dlg(&v.entry);
+        frmJournalDetails dlg(v.entry.lineEditorInput());
         if (!editing)
             dlg.ClearText();
         run(dlg, [&] {
@@ -1958,7 +1958,7 @@ void TstLines::screenshots()
         v.entry.selectLine(1);
         GBlnLineAdd = false;
         GBlnLineEdit = true;
-        frmJournalDetails dlg(&v.entry);
+        frmJournalDetails dlg(v.entry.lineEditorInput());
         run(dlg, [&] {
             QVERIFY(pick(dlg.cboAccountID, "Salaries"));
             dlg.cmdNext->click();
@@ -1974,7 +1974,7 @@ void TstLines::screenshots()
         pv.v->entry.selectLine(1);
         GBlnLineAdd = false;
         GBlnLineEdit = true;
-        frmJournalDetails dlg(&pv.v->entry);
+        frmJournalDetails dlg(pv.v->entry.lineEditorInput());
         run(dlg, [&] { QVERIFY(dlg.grab().save(QStringLiteral("/tmp/shots/lines-payroll-editing.png"))); });
     }
     // Stepping from the payroll line onto a line without a link: no link
@@ -1986,7 +1986,7 @@ void TstLines::screenshots()
         pv.v->entry.selectLine(1);
         GBlnLineAdd = false;
         GBlnLineEdit = true;
-        frmJournalDetails dlg(&pv.v->entry);
+        frmJournalDetails dlg(pv.v->entry.lineEditorInput());
         run(dlg, [&] {
             dlg.cmdNext->click();
             QVERIFY(dlg.grab().save(QStringLiteral("/tmp/shots/lines-payroll-then-unlinked.png")));
@@ -2000,7 +2000,7 @@ void TstLines::screenshots()
         pv.v->entry.selectLine(1);
         GBlnLineAdd = false;
         GBlnLineEdit = true;
-        frmJournalDetails dlg(&pv.v->entry);
+        frmJournalDetails dlg(pv.v->entry.lineEditorInput());
         run(dlg, [&] { QVERIFY(dlg.grab().save(QStringLiteral("/tmp/shots/lines-payroll-other-link.png"))); });
     }
 }

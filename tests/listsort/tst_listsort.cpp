@@ -5,7 +5,9 @@
 #include "component/ListSort.h"
 #include "core/Session.h"
 
-#include <QTreeWidget>
+#include "core/voucher/JournalLines.h"
+
+#include <QTreeView>
 #include <QtTest>
 #include <memory>
 
@@ -28,36 +30,53 @@ private slots:
 namespace {
 
 // A lines list whose rows have serials 1..n and `cells` in `column`
-// (1-based); each row remembers its place (1..n) under Qt::UserRole.
-std::unique_ptr<QTreeWidget> linesList(int column, const QStringList& cells)
+// (1-based); each row remembers its place (1..n) in its tag. The view shows
+// the list as the entry window does, for the current row and selection.
+struct LinesList {
+    lines::JournalLines model;
+    QTreeView view;
+    LinesList() { view.setModel(&model); }
+    bool isVisible() const { return view.isVisible(); }
+    bool updatesEnabled() const { return view.updatesEnabled(); }
+    void show() { view.show(); }
+};
+
+std::unique_ptr<LinesList> linesList(int column, const QStringList& cells)
 {
-    auto list = std::make_unique<QTreeWidget>();
-    list->setHeaderLabels({"SlNo.", "Account Head", "Description", "Debit", "Credit", "AccountID", "Payrollno"});
-    list->setRootIsDecorated(false);
+    auto list = std::make_unique<LinesList>();
+    list->view.setRootIsDecorated(false);
     for (int i = 0; i < cells.size(); ++i) {
         QStringList row{QString::number(i + 1), QStringLiteral("Account %1").arg(i + 1), "line", "0.00", "0.00",
                         QString::number(101 + i), ""};
         row[column - 1] = cells[i];
-        auto* item = new QTreeWidgetItem(row);
-        item->setData(0, Qt::UserRole, i + 1);
-        list->addTopLevelItem(item);
+        list->model.append({row[0], row[1], row[2], row[3], row[4], row[5], row[6]}, QString::number(i + 1));
     }
     return list;
 }
 
-QStringList texts(const QTreeWidget& list, int column)
+bool SortList(LinesList& list, int column, int order, int kind)
+{
+    return kv7jr208::SortList(list.model, column, order, kind);
+}
+
+ListSortState listSortState(const LinesList& list)
+{
+    return kv7jr208::listSortState(list.model);
+}
+
+QStringList texts(const LinesList& list, int column)
 {
     QStringList out;
-    for (int i = 0; i < list.topLevelItemCount(); ++i)
-        out << list.topLevelItem(i)->text(column - 1);
+    for (int i = 0; i < list.model.count(); ++i)
+        out << list.model.text(i, column - 1);
     return out;
 }
 
-QList<int> places(const QTreeWidget& list)
+QList<int> places(const LinesList& list)
 {
     QList<int> out;
-    for (int i = 0; i < list.topLevelItemCount(); ++i)
-        out << list.topLevelItem(i)->data(0, Qt::UserRole).toInt();
+    for (int i = 0; i < list.model.count(); ++i)
+        out << list.model.tag(i).toInt();
     return out;
 }
 
@@ -76,7 +95,7 @@ void TstListSort::emptyListSortsAndStaysShown()
     QVERIFY(SortList(*list, 2, 1, SortAsText));
     QVERIFY(list->isVisible());
     QVERIFY(list->updatesEnabled());
-    QCOMPARE(list->topLevelItemCount(), 0);
+    QCOMPARE(list->model.count(), 0);
 }
 
 void TstListSort::sorts_data()
@@ -146,9 +165,9 @@ void TstListSort::sorts()
     QCOMPARE(texts(*list, column), sorted);
     QCOMPARE(places(*list), rows);
     // Only the sorted column is rewritten.
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    for (int i = 0; i < list->model.count(); ++i) {
         if (column != 6)
-            QCOMPARE(list->topLevelItem(i)->text(5), QString::number(100 + rows[i]));
+            QCOMPARE(list->model.text(i, 5), QString::number(100 + rows[i]));
     }
     const ListSortState state = listSortState(*list);
     QVERIFY(state.sorted);
@@ -179,19 +198,20 @@ void TstListSort::orderOtherThanZeroOrOneKeepsThePrevious()
 void TstListSort::currentRowSelectionAndVisibilityKept()
 {
     auto list = linesList(4, {"30", "10", "20", "40"});
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->view.setSelectionBehavior(QAbstractItemView::SelectRows);
     list->show();
-    QTreeWidgetItem* second = list->topLevelItem(1);
-    QTreeWidgetItem* fourth = list->topLevelItem(3);
-    list->setCurrentItem(second);
-    fourth->setSelected(true);
-    QSignalSpy currentChanged(list.get(), &QTreeWidget::currentItemChanged);
+    QItemSelectionModel* sm = list->view.selectionModel();
+    sm->setCurrentIndex(list->model.index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    sm->select(list->model.index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QSignalSpy currentChanged(sm, &QItemSelectionModel::currentChanged);
     QVERIFY(SortList(*list, 4, 1, SortAsNumber));
     QCOMPARE(texts(*list, 1), (QStringList{"4", "1", "3", "2"}));
-    QCOMPARE(list->currentItem(), second);
-    QCOMPARE(list->selectedItems().size(), 2);
-    QVERIFY(second->isSelected());
-    QVERIFY(fourth->isSelected());
+    // The second row (serial 2) went last, the fourth (serial 4) first.
+    QCOMPARE(sm->currentIndex().row(), 3);
+    QCOMPARE(sm->selectedRows().size(), 2);
+    QVERIFY(sm->isRowSelected(3));
+    QVERIFY(sm->isRowSelected(0));
     QCOMPARE(currentChanged.count(), 0);
     QVERIFY(list->isVisible());
     QVERIFY(list->updatesEnabled());

@@ -32,7 +32,7 @@
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QSqlQuery>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QtTest>
 #include <cstdio>
 
@@ -763,7 +763,7 @@ void TstSave::editedVoucherIsRewrittenInPlace()
     openVoucher5(w);
     // The user deletes nothing but rewrites the lines: three in the list,
     // listed out of serial order (they are stored in serial order).
-    w.frm.lvwJournal->clear();
+    w.frm.journalLines->clear();
     w.frm.addLine(creditLine("3", "500.00"));
     w.frm.addLine(debitLine("1", "300.00", "102"));
     w.frm.addLine(debitLine("2", "200.00", "101"));

@@ -246,7 +246,7 @@ void TstTextLimits::windowFieldsLimitTypingOnly()
     QFETCH(int, limit);
     QFETCH(QChar, fill);
     frmJournal entry;
-    frmJournalDetails editor(&entry);
+    frmJournalDetails editor(entry.lineEditorInput());
     QString reason;
     frmcancelreason cancel(reason);
     QLineEdit* box = nullptr;
@@ -280,7 +280,7 @@ void TstTextLimits::balanceShowsEveryCharacter()
 {
     frmJournal entry;
     entry.addLine({"1", "Rent", "Rent", "199999999999999.98", "0.00", "101", "0"});
-    frmJournalDetails editor(&entry);
+    frmJournalDetails editor(entry.lineEditorInput());
     editor.BalanceAmount();
     shot(&editor, "textlimits-editor-balance.png");
     QCOMPARE(editor.txtBalance->text(), QString("199999999999999.98"));
