@@ -75,7 +75,7 @@ void insertLines(const QSqlDatabase& db, const Voucher& v, qint64 voucherId)
             "JournalTransCredit, Amount, Remarks, PayrollLinktransId) VALUES (?,?,?,?,?,?,?,?)")))
         statementFailed(db, q);
     const QVariant voucher = id32(voucherId, QStringLiteral("voucher id"));
-    const QVariant noPayroll(QMetaType(QMetaType::Int));
+    const QVariant noPayroll{QMetaType(QMetaType::Int)};
     // The voucher has no lines at this point (new, or its lines deleted in
     // this transaction), so its line ids run 1, 2, 3 ... in list order.
     qint64 lineId = 0;

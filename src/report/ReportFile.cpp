@@ -341,8 +341,14 @@ ReportFile ReportFile::load(const QString& path)
                        .arg(QDir::toNativeSeparators(path), file.errorString()));
     if (file.size() > 4 * 1024 * 1024)
         fail(name, QStringLiteral("the report file is too large to be a report."));
+    return parse(file.readAll(), path);
+}
+
+ReportFile ReportFile::parse(const QByteArray& content, const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(content, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         fail(name, QStringLiteral("the report file is damaged (%1 at character %2).")
                        .arg(parseError.errorString())

@@ -67,6 +67,9 @@ public:
     // naming the file and what is wrong: missing, unreadable, not a report,
     // an unknown parameter, a query that is not a single read-only SELECT.
     static ReportFile load(const QString& path);
+    // Checks a report file's content as load does; path names it in the
+    // messages.
+    static ReportFile parse(const QByteArray& content, const QString& path);
 
     QString path;
     QString title;
