@@ -151,6 +151,7 @@ private:
     void Form_Activate();
     void spreadSpareWidth();
     int firstShownColumn() const;
+    // The grid fill's helpers (FrmMasterGrid.cpp).
     // Which columns of a result hold dates (by type or by name).
     static QVector<bool> dateColumns(const QSqlRecord& rec);
     // The grid texts of the query's current row, first n columns, into
