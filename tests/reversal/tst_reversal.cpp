@@ -128,7 +128,7 @@ void TstReversal::reversalSwapsSidesAndLinksTheTwo()
         (sql::flag(l.value(1)) ? credit : debit) += cents;
         lines << QStringLiteral("%1 %2 %3 %4 %5").arg(l.value(0).toString(), l.value(1).toString(),
                                                       money::format(cents), l.value(3).toString(),
-                                                      l.value(4).toString());
+                                                      l.value(4).isNull() ? QString() : l.value(4).toString());
     }
     QCOMPARE(lines, QStringList({"101 1 1200.10 Rent ", "102 1 0.20 Bonus 42", "110 0 1200.30 Paid from bank "}));
     // The totals balance, each the other side's total of the original.
