@@ -141,7 +141,8 @@ void TstRegisterMenu::menuOpensFromTheMouseAndTheKeyboard()
     menu->close();
     QTRY_VERIFY(!openMenu());
 
-    // The menu key opens it below the current row.
+    // The menu key (the window system hands the focus widget a keyboard
+    // context-menu event) opens it below the current row.
     grid->setFocus();
     QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), grid->mapToGlobal(QPoint(0, 0)));
     QApplication::sendEvent(grid, &key);
