@@ -54,7 +54,9 @@ QString writeXlsxFile(const QSqlDatabase& db, const ExportFilter& filter, const 
     const QStringList& columns = exportColumns();
     std::vector<double> widths(size_t(columns.size()), kMinWidth);
     auto fit = [&](int col, qsizetype chars) {
-        widths[size_t(col)] = std::min(kMaxWidth, std::max(widths[size_t(col)], double(chars) + 2));
+        // A little over a character per character: the default font's
+        // letters are mostly wider than its digit, which the width counts.
+        widths[size_t(col)] = std::min(kMaxWidth, std::max(widths[size_t(col)], double(chars) * 1.1 + 2));
     };
     lxw_error failed = LXW_NO_ERROR;
     auto check = [&](lxw_error e) {
@@ -66,6 +68,10 @@ QString writeXlsxFile(const QSqlDatabase& db, const ExportFilter& filter, const 
         fit(c, columns[c].size() + 1);  // bold is wider
     }
     worksheet_freeze_panes(sheet, 1, 0);
+    // Printed: landscape, one page wide, the header on every page.
+    worksheet_set_landscape(sheet);
+    worksheet_fit_to_pages(sheet, 1, 0);
+    check(worksheet_repeat_rows(sheet, 0, 0));
 
     QString error;
     Counter count{counts};
