@@ -109,7 +109,8 @@ QMenu* FrmMaster::gridMenu()
     menu->setAttribute(Qt::WA_DeleteOnClose);
     QAction* exportRows = menu->addAction(QStringLiteral("E&xport…"), this, [this] { exportGridRows(); });
     exportRows->setObjectName(QStringLiteral("mnuExport"));
-    exportRows->setEnabled(selectedVoucherId() != 0 || Rows() > 2);
+    // Something to export: a voucher row (not the grid's empty row).
+    exportRows->setEnabled(Rows() > 2 || !TextMatrix(1, 0).trimmed().isEmpty());
     QAction* reverse = menu->addAction(QStringLiteral("&Reverse…"), this, [this] { reverseSelected(); });
     reverse->setObjectName(QStringLiteral("mnuReverse"));
     // A reversal is a new voucher: it needs the right to create one.

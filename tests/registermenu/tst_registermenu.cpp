@@ -111,6 +111,7 @@ private slots:
 
     void menuOpensFromTheMouseAndTheKeyboard();
     void reverseNeedsTheNewRight();
+    void emptyGridHasNothingToExport();
     void exportWritesTheGridRows_data();
     void exportWritesTheGridRows();
     void reverseAddsTheReversalAndThePreviewsNameEachOther();
@@ -174,6 +175,21 @@ void TstRegisterMenu::reverseNeedsTheNewRight()
     QCOMPARE(boxes.boxes().size(), 1);
     QCOMPARE(boxes.boxes()[0].text, QString("You have no right to create a journal entry"));
     QCOMPARE(sql::toInt(t.value("SELECT count(*) FROM JournalTransHeader")), 2);
+}
+
+void TstRegisterMenu::emptyGridHasNothingToExport()
+{
+    TestDb t;
+    testsupport::seedCompany(t, kToday);
+    Register reg(t);
+    QMenu* menu = reg.frm.gridMenu();
+    QVERIFY(!action(menu, "mnuExport")->isEnabled());
+    QVERIFY(!action(menu, "mnuReverse")->isEnabled());
+    delete menu;
+    testsupport::BoxAnswerer boxes(QMessageBox::Ok);
+    reg.frm.exportGridRows();
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes()[0].text, QString("There are no vouchers in the list to export."));
 }
 
 void TstRegisterMenu::exportWritesTheGridRows_data()
