@@ -37,4 +37,10 @@ int runInit(const Options& o);
 // Opens the register; needs a QApplication. Returns the exit code.
 int runOpen(const Options& o);
 
+// journal export and journal reverse, given the arguments after the
+// command's name; each parses its own options and needs a
+// QCoreApplication. Return the exit code (2 for wrong arguments).
+int runExport(const QStringList& args);
+int runReverse(const QStringList& args);
+
 } // namespace journalapp

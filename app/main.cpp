@@ -11,6 +11,12 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
 
+    // The commands with options of their own.
+    if (!args.isEmpty() && (args[0] == QLatin1String("export") || args[0] == QLatin1String("reverse"))) {
+        QCoreApplication app(argc, argv);
+        return args[0] == QLatin1String("export") ? journalapp::runExport(args.mid(1))
+                                                  : journalapp::runReverse(args.mid(1));
+    }
     journalapp::Options o;
     QString error;
     if (!journalapp::parse(args, o, error)) {

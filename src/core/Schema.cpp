@@ -330,6 +330,7 @@ QStringList statements(bool postgres)
         for (const char* s : kOrderRuleSqlite)
             out << QString::fromLatin1(s);
     }
+    out << reversalLinkStatements(postgres);
     return out;
 }
 

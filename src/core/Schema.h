@@ -16,4 +16,12 @@ bool present(const QSqlDatabase& db);
 // The statements create() runs, for the given backend.
 QStringList statements(bool postgres);
 
+// The table linking a voucher to the voucher that reverses it, and its
+// index (CREATE ... IF NOT EXISTS, so running them again changes nothing).
+// statements() ends with them; a database made before reversals existed
+// gets them from createReversalLinks, which runs them on db in whatever
+// transaction the caller holds.
+QStringList reversalLinkStatements(bool postgres);
+void createReversalLinks(const QSqlDatabase& db);
+
 } // namespace kv7jr208::schema

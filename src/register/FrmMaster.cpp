@@ -107,6 +107,7 @@ void FrmMaster::buildWindow()
     GrdMaster->horizontalHeader()->setSectionsClickable(false);
     GrdMaster->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     GrdMaster->installEventFilter(this);
+    connectGridMenu();
 
     // Browse frame: order options, sort column, search column and text.
     auto* pic = new QHBoxLayout(Picture1);

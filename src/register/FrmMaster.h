@@ -20,6 +20,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 class QTableView;
@@ -110,6 +111,14 @@ public:
     // The id of the current row's voucher; 0 on the empty row.
     qint64 selectedVoucherId() const;
 
+    // The grid's context menu (FrmMasterMenu.cpp): Export... (the rows the
+    // grid shows) and Reverse... (the selected voucher). gridMenu builds
+    // it (deleted when closed); showGridMenu pops it up.
+    QMenu* gridMenu();
+    void showGridMenu(const QPoint& globalPos);
+    void exportGridRows();
+    void reverseSelected();
+
     // The report engine's objects of the last preview: kept so that the
     // preview window stays open; the next preview replaces them.
     std::shared_ptr<report::Application> crApplication;
@@ -146,6 +155,7 @@ protected:
 
 private:
     void buildWindow();
+    void connectGridMenu();
     // The Browse frame's handlers and keys (FrmMasterSearch.cpp).
     void connectSearch();
     void Form_Activate();
