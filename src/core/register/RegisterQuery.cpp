@@ -3,16 +3,22 @@
 #include "core/Session.h"
 
 #include <QLocale>
+#include <limits>
 
 namespace kv7jr208 {
 
 namespace {
-const char* const kColumns =
-    "SELECT h.JournalTransID, h.JournalNo, h.JournalTransDate, "
-    "CASE h.Cancelled WHEN 1 THEN 'Yes' ELSE 'No' END AS cancelled, "
-    "CASE h.Posted WHEN 1 THEN 'Yes' ELSE 'No' END AS posted, "
+#define KV_REGISTER_SELECT                                                                   \
+    "SELECT h.JournalTransID, h.JournalNo, h.JournalTransDate, "                            \
+    "CASE h.Cancelled WHEN 1 THEN 'Yes' ELSE 'No' END AS cancelled, "                        \
+    "CASE h.Posted WHEN 1 THEN 'Yes' ELSE 'No' END AS posted, "                              \
     "CASE h.Confirmed WHEN 1 THEN 'Yes' ELSE 'No' END AS Confirmed "
-    "FROM JournalTransHeader h ";
+const char* const kColumns = KV_REGISTER_SELECT "FROM JournalTransHeader h ";
+const char* const kSelect = KV_REGISTER_SELECT;
+#undef KV_REGISTER_SELECT
+
+// A trigram index finds only texts of three characters or more.
+bool trigramLong(const QString& text) { return text.toUcs4().size() >= 3; }
 }
 
 BoundQuery registerListQuery(int companyId, int financialId, int departmentId, const QDate& fromDate)
@@ -96,10 +102,55 @@ QString likeContains(const QString& text)
     return out;
 }
 
+QString ftsPhrase(const QString& column, const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return column + QStringLiteral(" : \"") + quoted + QLatin1Char('"');
+}
+
+namespace {
+
+// The JournalNo or Date search of SQLite through JournalSearch: the keys of
+// the company's rows holding the phrase (and, for a date as the grid writes
+// it, the vouchers of that day) are read first, then each voucher by its
+// primary key, and `condition` (the search's own, with its binds) decides.
+BoundQuery sqliteTrigramSearch(int companyId, int financialId, int departmentId, const QString& phrase,
+                               const QDate& shownDay, const QString& condition, const QVariantList& conditionBinds)
+{
+    const qint64 base = schema::searchKey(companyId, 0);
+    BoundQuery q;
+    q.sql = QString::fromLatin1(kSelect)
+          + QStringLiteral("FROM (SELECT rowid - ? AS id FROM JournalSearch "
+                           "WHERE JournalSearch MATCH ? AND rowid BETWEEN ? AND ?");
+    q.binds << base << phrase << base + std::numeric_limits<qint32>::min() << base + std::numeric_limits<qint32>::max();
+    if (shownDay.isValid()) {
+        q.sql += QStringLiteral(" UNION SELECT JournalTransID FROM JournalTransHeader "
+                                "WHERE CompanyID = ? AND FinancialID = ? "
+                                "AND JournalTransDate >= ? AND JournalTransDate < ?");
+        q.binds << companyId << financialId << shownDay << shownDay.addDays(1);
+    }
+    // CROSS JOIN keeps the found keys the outer loop: each voucher is then
+    // one primary-key look-up, never a scan of the year.
+    q.sql += QStringLiteral(") s CROSS JOIN JournalTransHeader h "
+                            "WHERE h.CompanyID = ? AND h.JournalTransID = s.id AND h.FinancialID = ?");
+    q.binds << companyId << financialId;
+    if (departmentId != 0) {
+        q.sql += QStringLiteral(" AND h.DepartmentID = ?");
+        q.binds << departmentId;
+    }
+    q.sql += condition + QStringLiteral(" ORDER BY h.JournalTransID");
+    q.binds += conditionBinds;
+    return q;
+}
+
+} // namespace
+
 std::optional<BoundQuery> registerSearchQuery(int companyId, int financialId, int departmentId,
                                               const QDate& windowStart, SearchColumn column,
-                                              const QString& text, bool postgres)
+                                              const QString& text, bool postgres, schema::TextSearch search)
 {
+    const bool trigram = search == schema::TextSearch::Trigram;
     BoundQuery q;
     q.sql = QString::fromLatin1(kColumns) + QStringLiteral("WHERE h.CompanyID = ? AND h.FinancialID = ?");
     q.binds << companyId << financialId;
@@ -112,30 +163,56 @@ std::optional<BoundQuery> registerSearchQuery(int companyId, int financialId, in
         q.binds << windowStart;
     } else {
         switch (column) {
-        case SearchColumn::JournalNo:
+        case SearchColumn::JournalNo: {
             // Letter case does not matter, as in the search among the rows.
-            q.sql += postgres ? QStringLiteral(" AND h.JournalNo ILIKE ? ESCAPE '!'")
-                              : QStringLiteral(" AND h.JournalNo LIKE ? ESCAPE '!'");
+            const QString condition = postgres ? QStringLiteral(" AND h.JournalNo ILIKE ? ESCAPE '!'")
+                                               : QStringLiteral(" AND h.JournalNo LIKE ? ESCAPE '!'");
+            if (trigram && !postgres && trigramLong(text))
+                return sqliteTrigramSearch(companyId, financialId, departmentId,
+                                           ftsPhrase(QStringLiteral("JournalNo"), text), QDate(), condition,
+                                           {likeContains(text)});
+            q.sql += condition;
             q.binds << likeContains(text);
             break;
+        }
         case SearchColumn::Date: {
+            const QString typed = text.trimmed();
             const bool dashes = text.contains(QLatin1Char('-'));
-            if (postgres)
-                q.sql += dashes ? QStringLiteral(" AND (to_char(h.JournalTransDate, 'DD-MM-YYYY') LIKE ? ESCAPE '!'")
-                                : QStringLiteral(" AND (to_char(h.JournalTransDate, 'DD/MM/YYYY') LIKE ? ESCAPE '!'");
-            else
-                q.sql += dashes ? QStringLiteral(" AND (strftime('%d-%m-%Y', h.JournalTransDate) LIKE ? ESCAPE '!'")
-                                : QStringLiteral(" AND (strftime('%d/%m/%Y', h.JournalTransDate) LIKE ? ESCAPE '!'");
-            q.binds << likeContains(text.trimmed());
+            // The index holds dd-mm-yyyy; a dd/mm/yyyy search holds no dash,
+            // so its slashes written as dashes find the same days.
+            const bool useIndex = trigram && trigramLong(typed);
+            QString indexed = typed;
+            if (!dashes)
+                indexed.replace(QLatin1Char('/'), QLatin1Char('-'));
+            QString condition;
+            QVariantList binds;
+            if (postgres) {
+                condition = QStringLiteral(" AND (");
+                if (useIndex) {
+                    condition += QStringLiteral("journal_date_text(h.JournalTransDate) LIKE ? ESCAPE '!' AND ");
+                    binds << likeContains(indexed);
+                }
+                condition += dashes ? QStringLiteral("to_char(h.JournalTransDate, 'DD-MM-YYYY') LIKE ? ESCAPE '!'")
+                                    : QStringLiteral("to_char(h.JournalTransDate, 'DD/MM/YYYY') LIKE ? ESCAPE '!'");
+            } else {
+                condition = dashes ? QStringLiteral(" AND (strftime('%d-%m-%Y', h.JournalTransDate) LIKE ? ESCAPE '!'")
+                                   : QStringLiteral(" AND (strftime('%d/%m/%Y', h.JournalTransDate) LIKE ? ESCAPE '!'");
+            }
+            binds << likeContains(typed);
             // A date copied from the grid, written as the grid writes dates
             // (the locale's short form, such as "5 Jun 2026" or "6/5/26"),
             // finds the vouchers of that day too.
             const QDate shown = GridTextDate(text);
             if (shown.isValid()) {
-                q.sql += QStringLiteral(" OR (h.JournalTransDate >= ? AND h.JournalTransDate < ?)");
-                q.binds << shown << shown.addDays(1);
+                condition += QStringLiteral(" OR (h.JournalTransDate >= ? AND h.JournalTransDate < ?)");
+                binds << shown << shown.addDays(1);
             }
-            q.sql += QLatin1Char(')');
+            condition += QLatin1Char(')');
+            if (useIndex && !postgres)
+                return sqliteTrigramSearch(companyId, financialId, departmentId,
+                                           ftsPhrase(QStringLiteral("JournalDate"), indexed), shown, condition, binds);
+            q.sql += condition;
+            q.binds += binds;
             break;
         }
         case SearchColumn::Cancelled:

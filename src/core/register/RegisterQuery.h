@@ -4,6 +4,8 @@
 // fixed fragments chosen by header and whose typed text is a bound value.
 #pragma once
 
+#include "core/Schema.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariantList>
@@ -56,8 +58,27 @@ QString likeContains(const QString& text);
 //              holds N or n; a text with neither letter gives no query.
 // Column names come from fixed fragments here, the text only as a bound
 // value. Oldest voucher id first.
+//
+// With search = Trigram (schema::textSearch) and a searched text of at
+// least three characters (a trigram index finds nothing in fewer), the
+// JournalNo and Date searches first narrow the vouchers through the trigram
+// index and then apply the very same condition as without it, so the rows
+// are the same, in the same order:
+//   SQLite      the vouchers of the company whose JournalSearch row holds
+//               the text (FTS5 phrase, letter case folded), plus, for a
+//               date as the grid writes dates, the vouchers of that day;
+//   PostgreSQL  JournalNo's ILIKE takes the GIN index as it is; Date adds
+//               journal_date_text(date) LIKE the text (the slashes of a
+//               dd/mm/yyyy search written as dashes, which finds the same
+//               days), which the GIN index answers.
+// Shorter texts and the other columns read the year as without the index.
 std::optional<BoundQuery> registerSearchQuery(int companyId, int financialId, int departmentId,
                                               const QDate& windowStart, SearchColumn column,
-                                              const QString& text, bool postgres);
+                                              const QString& text, bool postgres,
+                                              schema::TextSearch search = schema::TextSearch::Plain);
+
+// The FTS5 query for a phrase holding `text` literally in one column of
+// JournalSearch (the quotes doubled, as FTS5 reads a quoted string).
+QString ftsPhrase(const QString& column, const QString& text);
 
 } // namespace kv7jr208
