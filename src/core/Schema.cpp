@@ -298,52 +298,42 @@ const char* const kOrderRuleSqlite[] = {
         END)",
 };
 
-// The register's text search. On SQLite an FTS5 table with the trigram
-// tokenizer holds, per voucher, its number and its date written dd-mm-yyyy
-// (the form the search compares), keyed by company and id (searchKey);
-// {T} is the table's name ({IFNOT}: "IF NOT EXISTS " when upgrading). The
-// update trigger fires only when a searched text or the key changes, so a
-// cancellation or posting costs nothing here.
+// The register's search by number. On SQLite an FTS5 table with the
+// trigram tokenizer holds each voucher's number, keyed by company and id
+// (searchKey); {T} is the table's name ({IFNOT}: "IF NOT EXISTS " when
+// upgrading). The update trigger fires only when the number or the key
+// changes, so a cancellation or posting costs nothing here.
 const char* const kSearchSqlite[] = {
-    "CREATE VIRTUAL TABLE {IFNOT}{T} USING fts5(JournalNo, JournalDate, tokenize = 'trigram', columnsize = 0)",
+    "CREATE VIRTUAL TABLE {IFNOT}{T} USING fts5(JournalNo, tokenize = 'trigram', columnsize = 0)",
     R"(CREATE TRIGGER {IFNOT}jth_search_insert AFTER INSERT ON JournalTransHeader BEGIN
-        INSERT INTO {T}(rowid, JournalNo, JournalDate)
-        VALUES ({KEY:new}, new.JournalNo, {DATE:new});
+        INSERT INTO {T}(rowid, JournalNo) VALUES ({KEY:new}, new.JournalNo);
     END)",
     R"(CREATE TRIGGER {IFNOT}jth_search_delete AFTER DELETE ON JournalTransHeader BEGIN
         DELETE FROM {T} WHERE rowid = {KEY:old};
     END)",
     R"(CREATE TRIGGER {IFNOT}jth_search_update
-        AFTER UPDATE OF CompanyID, JournalTransID, JournalNo, JournalTransDate ON JournalTransHeader BEGIN
+        AFTER UPDATE OF CompanyID, JournalTransID, JournalNo ON JournalTransHeader BEGIN
         DELETE FROM {T} WHERE rowid = {KEY:old};
-        INSERT INTO {T}(rowid, JournalNo, JournalDate)
-        VALUES ({KEY:new}, new.JournalNo, {DATE:new});
+        INSERT INTO {T}(rowid, JournalNo) VALUES ({KEY:new}, new.JournalNo);
     END)",
 };
 // The search table's row of every voucher in one batch (by primary key)
 // that it lacks; the triggers have already written the rows of vouchers
 // saved since the table was made, which are therefore skipped.
 const char* const kSearchFillSqlite =
-    R"(INSERT INTO {T}(rowid, JournalNo, JournalDate)
-       SELECT {KEY:h}, h.JournalNo, {DATE:h} FROM JournalTransHeader h
+    R"(INSERT INTO {T}(rowid, JournalNo)
+       SELECT {KEY:h}, h.JournalNo FROM JournalTransHeader h
        WHERE (h.CompanyID, h.JournalTransID) > (?, ?) AND (h.CompanyID, h.JournalTransID) <= (?, ?)
          AND NOT EXISTS (SELECT 1 FROM {T} s WHERE s.rowid = {KEY:h}))";
 const char* const kSearchTable = "JournalSearch";
 const char* const kSearchFillTable = "JournalSearchFill";
 constexpr int kFillBatch = 20000;
 
-// On PostgreSQL: pg_trgm's GIN indexes on the number and on the date as the
-// search writes it. to_char is only STABLE (some of its patterns follow
-// the locale), so an index cannot use it directly; DD, MM and YYYY are
-// digits in every locale, which makes journal_date_text truly IMMUTABLE.
+// On PostgreSQL: pg_trgm's GIN index on the number, which the search's
+// ILIKE uses as it is written.
 const char* const kTrigramExtension = "CREATE EXTENSION IF NOT EXISTS pg_trgm";
-const char* const kDateTextFunction =
-    "CREATE OR REPLACE FUNCTION journal_date_text(d date) RETURNS text "
-    "LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$ SELECT to_char(d, 'DD-MM-YYYY') $$";
-const char* const kSearchIndexesPg[] = {
-    "CREATE INDEX ix_jth_no_trgm ON JournalTransHeader USING gin (JournalNo gin_trgm_ops)",
-    "CREATE INDEX ix_jth_date_trgm ON JournalTransHeader USING gin (journal_date_text(JournalTransDate) gin_trgm_ops)",
-};
+const char* const kSearchIndexPg =
+    "CREATE INDEX ix_jth_no_trgm ON JournalTransHeader USING gin (JournalNo gin_trgm_ops)";
 
 QString searchSqlite(const char* text, const char* table, bool ifNotExists)
 {
@@ -354,7 +344,6 @@ QString searchSqlite(const char* text, const char* table, bool ifNotExists)
         const QString r = QString::fromLatin1(row);
         s.replace(QStringLiteral("{KEY:%1}").arg(r),
                   QStringLiteral("%1.CompanyID * %2 + %1.JournalTransID").arg(r).arg(kSearchKeyStride));
-        s.replace(QStringLiteral("{DATE:%1}").arg(r), QStringLiteral("strftime('%d-%m-%Y', %1.JournalTransDate)").arg(r));
     }
     return s;
 }
@@ -409,9 +398,7 @@ void create(const QSqlDatabase& db)
             sql::exec(db, QStringLiteral("SAVEPOINT text_search"));
             try {
                 sql::exec(db, QString::fromLatin1(kTrigramExtension));
-                sql::exec(db, QString::fromLatin1(kDateTextFunction));
-                for (const char* s : kSearchIndexesPg)
-                    sql::exec(db, QString::fromLatin1(s));
+                sql::exec(db, QString::fromLatin1(kSearchIndexPg));
                 sql::exec(db, QStringLiteral("RELEASE SAVEPOINT text_search"));
             } catch (const JournalError&) {
                 sql::exec(db, QStringLiteral("ROLLBACK TO SAVEPOINT text_search"));
@@ -436,16 +423,15 @@ bool present(const QSqlDatabase& db)
 TextSearch textSearch(const QSqlDatabase& db)
 {
     if (sql::isPostgres(db)) {
-        // The number's condition is the same either way (the planner takes
-        // the index when it is there); the date's needs journal_date_text
-        // and a finished index on it.
+        // Only a finished index counts (a concurrent build that failed
+        // leaves an invalid one).
         const auto valid = sql::scalar(db, QStringLiteral(
-            "SELECT indisvalid FROM pg_index WHERE indexrelid = to_regclass('ix_jth_date_trgm')"));
-        return valid && sql::flag(*valid) ? TextSearch::Trigram : TextSearch::Plain;
+            "SELECT indisvalid FROM pg_index WHERE indexrelid = to_regclass('ix_jth_no_trgm')"));
+        return valid && sql::flag(*valid) ? TextSearch::Trigram : TextSearch::Indexed;
     }
     const auto n = sql::scalar(db, QStringLiteral(
         "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), {QString::fromLatin1(kSearchTable)});
-    return n && sql::toInt(*n) > 0 ? TextSearch::Trigram : TextSearch::Plain;
+    return n && sql::toInt(*n) > 0 ? TextSearch::Trigram : TextSearch::Indexed;
 }
 
 namespace {
@@ -591,16 +577,12 @@ void upgradeSearchPg(const QSqlDatabase& db, const std::function<void(const QStr
             sql::exec(db, QString::fromLatin1(kTrigramExtension));
             said(QStringLiteral("added the extension pg_trgm"));
         } catch (const JournalError& e) {
-            said(QStringLiteral("the extension pg_trgm cannot be added here (%1); Search All keeps reading "
-                                "the financial year without a trigram index").arg(e.description));
+            said(QStringLiteral("the extension pg_trgm cannot be added here (%1); Search All by number keeps "
+                                "reading the financial year").arg(e.description));
             return;
         }
     }
-    upgradeRoutine(db, true, QString::fromLatin1(kDateTextFunction).replace(
-                                 QLatin1String("CREATE OR REPLACE FUNCTION"), QLatin1String("CREATE FUNCTION")),
-                   said);
-    for (const char* s : kSearchIndexesPg)
-        upgradeIndex(db, true, QString::fromLatin1(s), said);
+    upgradeIndex(db, true, QString::fromLatin1(kSearchIndexPg), said);
 }
 
 } // namespace

@@ -18,19 +18,23 @@ bool present(const QSqlDatabase& db);
 // structures, which may be missing on PostgreSQL, come after them).
 QStringList statements(bool postgres);
 
-// The register's text search ("Search All" on JournalNo and Date) can use
-// a trigram index:
-//   SQLite      the FTS5 table JournalSearch (tokenizer trigram), one row per
-//               voucher keyed searchKey(company, id), holding the number
-//               and the date written dd-mm-yyyy; triggers on the voucher
-//               header keep it in step;
-//   PostgreSQL  pg_trgm GIN indexes on the number and on the date written
-//               dd-mm-yyyy (journal_date_text), where the server has the
-//               extension.
-// Trigram is used when the structures are there and complete; Plain
-// otherwise (the search then reads the year as before, with the same
-// results).
-enum class TextSearch { Plain, Trigram };
+// How the register's "Search All" finds its rows (the rows are the same
+// whichever way; see registerSearchQuery):
+//   Plain    every voucher of the financial year is read and tested (the
+//            reference the others are checked against);
+//   Indexed  a date search walks the year's distinct dates through the
+//            register's index (company, year, date) and reads the vouchers
+//            of the dates that match; a number search reads the year;
+//   Trigram  as Indexed, and a number search of three characters or more
+//            goes through a trigram index of the numbers:
+//              SQLite      the FTS5 table JournalSearch (tokenizer trigram),
+//                          one row per voucher keyed searchKey(company, id),
+//                          kept in step by triggers on the voucher header;
+//              PostgreSQL  pg_trgm's GIN index ix_jth_no_trgm, where the
+//                          server has the extension.
+// textSearch tells which a database allows: Trigram when the trigram
+// index is there and complete, else Indexed.
+enum class TextSearch { Plain, Indexed, Trigram };
 TextSearch textSearch(const QSqlDatabase& db);
 
 // The FTS5 row key of a voucher on SQLite: unique per (company, id) for

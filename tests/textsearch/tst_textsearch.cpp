@@ -1,6 +1,8 @@
-// The register's "Search All" through the trigram index (FTS5 on SQLite,
-// pg_trgm on PostgreSQL) against the same search without it, and
-// `journal upgrade`, which adds the index to a database made before it.
+// The register's "Search All" through the indexes (the trigram index of
+// the numbers: FTS5 on SQLite, pg_trgm on PostgreSQL; the walk over the
+// year's dates) against the same search reading the whole year, and
+// `journal upgrade`, which adds the trigram index to a database made
+// before it.
 #include "TestDb.h"
 
 #include "core/Schema.h"
@@ -113,10 +115,12 @@ BoundQuery query(const TestDb& t, const Search& s, schema::TextSearch how)
                                 how);
 }
 
-// True when the query goes through the trigram index.
-bool throughIndex(const TestDb& t, const BoundQuery& q)
+// True when the query goes through an index of its own: the walk over the
+// dates, or SQLite's trigram table (PostgreSQL's number search is the
+// same statement with or without its index).
+bool throughIndex(const BoundQuery& q)
 {
-    return q.sql.contains(t.postgres ? QLatin1String("journal_date_text") : QLatin1String("JournalSearch"));
+    return q.sql.contains(QLatin1String("WITH RECURSIVE")) || q.sql.contains(QLatin1String("JournalSearch"));
 }
 
 // The searches compared in the upgrade tests: one of each kind.
@@ -150,8 +154,6 @@ void removeNewStructures(const TestDb& t)
 {
     if (t.postgres) {
         t.exec("DROP INDEX ix_jth_no_trgm");
-        t.exec("DROP INDEX ix_jth_date_trgm");
-        t.exec("DROP FUNCTION journal_date_text(date)");
     } else {
         for (const char* trigger : {"jth_search_insert", "jth_search_delete", "jth_search_update"})
             t.exec(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(trigger)));
@@ -260,15 +262,24 @@ void TstTextSearch::fastPathMatchesPlainPath()
     const Search s{SearchColumn(column), text, department, financialId};
     const BoundQuery plain = query(t, s, schema::TextSearch::Plain);
     const BoundQuery fast = query(t, s, schema::TextSearch::Trigram);
-    // Three characters or more go through the index (on PostgreSQL the
-    // number's condition takes it as written).
-    const QString searched = s.column == SearchColumn::Date ? text.trimmed() : text;
-    const bool indexed = searched.toUcs4().size() >= 3 && (!t.postgres || s.column == SearchColumn::Date);
-    QCOMPARE(throughIndex(t, fast), indexed);
-    QVERIFY(!throughIndex(t, plain));
+    // Every date search walks the dates; on SQLite a number of three
+    // characters or more goes through JournalSearch.
+    const bool indexed = s.column == SearchColumn::Date || (!t.postgres && text.toUcs4().size() >= 3);
+    QCOMPARE(throughIndex(fast), indexed);
+    QVERIFY(!throughIndex(plain));
     const QStringList expected = rows(t, plain);
     QCOMPARE(!expected.isEmpty(), finds);
     QCOMPARE(rows(t, fast), expected);
+    // The row refresh after a save re-reads one voucher with the list's
+    // query: a voucher the search lists, and one it does not.
+    if (!expected.isEmpty()) {
+        const int id = expected.first().section(QLatin1Char('|'), 0, 0).toInt();
+        QCOMPARE(rows(t, singleRowQuery(fast, QStringLiteral("JournalTransID"), id)), QStringList{expected.first()});
+    }
+    for (const int id : {2, 3003}) {
+        const QString column = QStringLiteral("JournalTransID");
+        QCOMPARE(rows(t, singleRowQuery(fast, column, id)), rows(t, singleRowQuery(plain, column, id)));
+    }
 }
 
 void TstTextSearch::upgradeAddsWhatInitMakes()
@@ -281,7 +292,7 @@ void TstTextSearch::upgradeAddsWhatInitMakes()
         addVouchers(*t, 1, 1, 400);
         addVouchers(*t, 2, 1, 40);
     }
-    QCOMPARE(schema::textSearch(old.db), schema::TextSearch::Plain);
+    QCOMPARE(schema::textSearch(old.db), schema::TextSearch::Indexed);
     QVERIFY(catalogue(old, false) != catalogue(made, false));
 
     const Run first = journal({"upgrade", "--db", old.spec});
@@ -321,8 +332,8 @@ void TstTextSearch::anInterruptedUpgradeGoesOn()
         // A concurrent build that failed leaves its index invalid: the
         // search does not use it, and the next upgrade builds it again.
         schema::upgrade(t.db, [](const QString&) {});
-        t.exec("UPDATE pg_index SET indisvalid = false WHERE indexrelid = 'ix_jth_date_trgm'::regclass");
-        QCOMPARE(schema::textSearch(t.db), schema::TextSearch::Plain);
+        t.exec("UPDATE pg_index SET indisvalid = false WHERE indexrelid = 'ix_jth_no_trgm'::regclass");
+        QCOMPARE(schema::textSearch(t.db), schema::TextSearch::Indexed);
     } else {
         // Stopped after the batches, before the table takes its name: the
         // search keeps reading the year while the triggers keep the
@@ -331,14 +342,14 @@ void TstTextSearch::anInterruptedUpgradeGoesOn()
             if (line.startsWith(QLatin1String("indexed")))
                 throw std::runtime_error("stopped");
         }));
-        QCOMPARE(schema::textSearch(t.db), schema::TextSearch::Plain);
+        QCOMPARE(schema::textSearch(t.db), schema::TextSearch::Indexed);
     }
     changeVouchers(t);
     addVouchers(t, 1, 5000, 50, false);
     QStringList said;
     schema::upgrade(t.db, [&](const QString& line) { said << line; });
     QVERIFY(said.join(QLatin1Char('\n'))
-                .contains(t.postgres ? QLatin1String("dropped the unfinished index ix_jth_date_trgm")
+                .contains(t.postgres ? QLatin1String("dropped the unfinished index ix_jth_no_trgm")
                                      : QLatin1String("going on with the text search table")));
     compareSearches(t, kSomeSearches + QList<Search>{{SearchColumn::JournalNo, QStringLiteral("Rec 500"), 0, 1}});
 }

@@ -16,9 +16,6 @@ namespace {
 const char* const kColumns = KV_REGISTER_SELECT "FROM JournalTransHeader h ";
 const char* const kSelect = KV_REGISTER_SELECT;
 #undef KV_REGISTER_SELECT
-
-// A trigram index finds only texts of three characters or more.
-bool trigramLong(const QString& text) { return text.toUcs4().size() >= 3; }
 }
 
 BoundQuery registerListQuery(int companyId, int financialId, int departmentId, const QDate& fromDate)
@@ -111,37 +108,58 @@ QString ftsPhrase(const QString& column, const QString& text)
 
 namespace {
 
-// The JournalNo or Date search of SQLite through JournalSearch: the keys of
-// the company's rows holding the phrase (and, for a date as the grid writes
-// it, the vouchers of that day) are read first, then each voucher by its
-// primary key, and `condition` (the search's own, with its binds) decides.
+// The number search of SQLite through JournalSearch: the keys of the
+// company's rows holding the phrase are read first, then each voucher by
+// its primary key, and `condition` (the search's own, with its bind)
+// decides.
 BoundQuery sqliteTrigramSearch(int companyId, int financialId, int departmentId, const QString& phrase,
-                               const QDate& shownDay, const QString& condition, const QVariantList& conditionBinds)
+                               const QString& condition, const QVariant& conditionBind)
 {
     const qint64 base = schema::searchKey(companyId, 0);
     BoundQuery q;
     q.sql = QString::fromLatin1(kSelect)
           + QStringLiteral("FROM (SELECT rowid - ? AS id FROM JournalSearch "
-                           "WHERE JournalSearch MATCH ? AND rowid BETWEEN ? AND ?");
-    q.binds << base << phrase << base + std::numeric_limits<qint32>::min() << base + std::numeric_limits<qint32>::max();
-    if (shownDay.isValid()) {
-        q.sql += QStringLiteral(" UNION SELECT JournalTransID FROM JournalTransHeader "
-                                "WHERE CompanyID = ? AND FinancialID = ? "
-                                "AND JournalTransDate >= ? AND JournalTransDate < ?");
-        q.binds << companyId << financialId << shownDay << shownDay.addDays(1);
-    }
-    // CROSS JOIN keeps the found keys the outer loop: each voucher is then
-    // one primary-key look-up, never a scan of the year.
-    q.sql += QStringLiteral(") s CROSS JOIN JournalTransHeader h "
-                            "WHERE h.CompanyID = ? AND h.JournalTransID = s.id AND h.FinancialID = ?");
-    q.binds << companyId << financialId;
+                           "WHERE JournalSearch MATCH ? AND rowid BETWEEN ? AND ?) s "
+                           // CROSS JOIN keeps the found keys the outer loop:
+                           // each voucher is one primary-key look-up.
+                           "CROSS JOIN JournalTransHeader h "
+                           "WHERE h.CompanyID = ? AND h.JournalTransID = s.id AND h.FinancialID = ?");
+    q.binds << base << phrase << base + std::numeric_limits<qint32>::min() << base + std::numeric_limits<qint32>::max()
+            << companyId << financialId;
     if (departmentId != 0) {
         q.sql += QStringLiteral(" AND h.DepartmentID = ?");
         q.binds << departmentId;
     }
     q.sql += condition + QStringLiteral(" ORDER BY h.JournalTransID");
-    q.binds += conditionBinds;
+    q.binds << conditionBind;
     return q;
+}
+
+// The date search's condition on the date `column`: its text
+// (dd-mm-yyyy when the typed text holds "-", else dd/mm/yyyy) contains
+// the trimmed text, or, when the text is a date as the grid writes dates,
+// the date is that day.
+QString dateCondition(const QString& column, const QString& text, bool postgres, QVariantList& binds)
+{
+    const bool dashes = text.contains(QLatin1Char('-'));
+    QString c;
+    if (postgres)
+        c = dashes ? QStringLiteral("(to_char(%1, 'DD-MM-YYYY') LIKE ? ESCAPE '!'")
+                   : QStringLiteral("(to_char(%1, 'DD/MM/YYYY') LIKE ? ESCAPE '!'");
+    else
+        c = dashes ? QStringLiteral("(strftime('%d-%m-%Y', %1) LIKE ? ESCAPE '!'")
+                   : QStringLiteral("(strftime('%d/%m/%Y', %1) LIKE ? ESCAPE '!'");
+    binds << likeContains(text.trimmed());
+    // A date copied from the grid, written as the grid writes dates (the
+    // locale's short form, such as "5 Jun 2026" or "6/5/26"), finds the
+    // vouchers of that day too.
+    const QDate shown = GridTextDate(text);
+    if (shown.isValid()) {
+        c += QStringLiteral(" OR (%1 >= ? AND %1 < ?)");
+        binds << shown << shown.addDays(1);
+    }
+    c += QLatin1Char(')');
+    return c.arg(column);
 }
 
 } // namespace
@@ -150,8 +168,31 @@ std::optional<BoundQuery> registerSearchQuery(int companyId, int financialId, in
                                               const QDate& windowStart, SearchColumn column,
                                               const QString& text, bool postgres, schema::TextSearch search)
 {
-    const bool trigram = search == schema::TextSearch::Trigram;
     BoundQuery q;
+    if (!text.isEmpty() && column == SearchColumn::Date && search != schema::TextSearch::Plain) {
+        // The year's distinct dates, each found by one seek in the register's
+        // index (company, year, date) from the one before, are few (a year
+        // has at most 366 days); the condition is tested on them, and only
+        // the vouchers of the dates that pass are read, through the same
+        // index. A voucher passes exactly when its date does.
+        q.sql = QStringLiteral(
+            "WITH RECURSIVE d(v) AS ("
+            "SELECT min(JournalTransDate) FROM JournalTransHeader WHERE CompanyID = ? AND FinancialID = ? "
+            "UNION ALL SELECT (SELECT min(JournalTransDate) FROM JournalTransHeader "
+            "WHERE CompanyID = ? AND FinancialID = ? AND JournalTransDate > d.v) FROM d WHERE d.v IS NOT NULL) ")
+            + QString::fromLatin1(kSelect)
+            + QStringLiteral("FROM d CROSS JOIN JournalTransHeader h WHERE ");
+        q.binds << companyId << financialId << companyId << financialId;
+        q.sql += dateCondition(QStringLiteral("d.v"), text, postgres, q.binds);
+        q.sql += QStringLiteral(" AND h.CompanyID = ? AND h.FinancialID = ? AND h.JournalTransDate = d.v");
+        q.binds << companyId << financialId;
+        if (departmentId != 0) {
+            q.sql += QStringLiteral(" AND h.DepartmentID = ?");
+            q.binds << departmentId;
+        }
+        q.sql += QStringLiteral(" ORDER BY h.JournalTransID");
+        return q;
+    }
     q.sql = QString::fromLatin1(kColumns) + QStringLiteral("WHERE h.CompanyID = ? AND h.FinancialID = ?");
     q.binds << companyId << financialId;
     if (departmentId != 0) {
@@ -167,54 +208,19 @@ std::optional<BoundQuery> registerSearchQuery(int companyId, int financialId, in
             // Letter case does not matter, as in the search among the rows.
             const QString condition = postgres ? QStringLiteral(" AND h.JournalNo ILIKE ? ESCAPE '!'")
                                                : QStringLiteral(" AND h.JournalNo LIKE ? ESCAPE '!'");
-            if (trigram && !postgres && trigramLong(text))
+            // A trigram index finds only texts of three characters or more;
+            // PostgreSQL's planner takes its index for the ILIKE itself.
+            if (search == schema::TextSearch::Trigram && !postgres && text.toUcs4().size() >= 3)
                 return sqliteTrigramSearch(companyId, financialId, departmentId,
-                                           ftsPhrase(QStringLiteral("JournalNo"), text), QDate(), condition,
-                                           {likeContains(text)});
+                                           ftsPhrase(QStringLiteral("JournalNo"), text), condition,
+                                           likeContains(text));
             q.sql += condition;
             q.binds << likeContains(text);
             break;
         }
-        case SearchColumn::Date: {
-            const QString typed = text.trimmed();
-            const bool dashes = text.contains(QLatin1Char('-'));
-            // The index holds dd-mm-yyyy; a dd/mm/yyyy search holds no dash,
-            // so its slashes written as dashes find the same days.
-            const bool useIndex = trigram && trigramLong(typed);
-            QString indexed = typed;
-            if (!dashes)
-                indexed.replace(QLatin1Char('/'), QLatin1Char('-'));
-            QString condition;
-            QVariantList binds;
-            if (postgres) {
-                condition = QStringLiteral(" AND (");
-                if (useIndex) {
-                    condition += QStringLiteral("journal_date_text(h.JournalTransDate) LIKE ? ESCAPE '!' AND ");
-                    binds << likeContains(indexed);
-                }
-                condition += dashes ? QStringLiteral("to_char(h.JournalTransDate, 'DD-MM-YYYY') LIKE ? ESCAPE '!'")
-                                    : QStringLiteral("to_char(h.JournalTransDate, 'DD/MM/YYYY') LIKE ? ESCAPE '!'");
-            } else {
-                condition = dashes ? QStringLiteral(" AND (strftime('%d-%m-%Y', h.JournalTransDate) LIKE ? ESCAPE '!'")
-                                   : QStringLiteral(" AND (strftime('%d/%m/%Y', h.JournalTransDate) LIKE ? ESCAPE '!'");
-            }
-            binds << likeContains(typed);
-            // A date copied from the grid, written as the grid writes dates
-            // (the locale's short form, such as "5 Jun 2026" or "6/5/26"),
-            // finds the vouchers of that day too.
-            const QDate shown = GridTextDate(text);
-            if (shown.isValid()) {
-                condition += QStringLiteral(" OR (h.JournalTransDate >= ? AND h.JournalTransDate < ?)");
-                binds << shown << shown.addDays(1);
-            }
-            condition += QLatin1Char(')');
-            if (useIndex && !postgres)
-                return sqliteTrigramSearch(companyId, financialId, departmentId,
-                                           ftsPhrase(QStringLiteral("JournalDate"), indexed), shown, condition, binds);
-            q.sql += condition;
-            q.binds += binds;
+        case SearchColumn::Date:
+            q.sql += QStringLiteral(" AND ") + dateCondition(QStringLiteral("h.JournalTransDate"), text, postgres, q.binds);
             break;
-        }
         case SearchColumn::Cancelled:
         case SearchColumn::Posted: {
             const QString u = text.trimmed().toUpper();

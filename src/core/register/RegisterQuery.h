@@ -59,19 +59,19 @@ QString likeContains(const QString& text);
 // Column names come from fixed fragments here, the text only as a bound
 // value. Oldest voucher id first.
 //
-// With search = Trigram (schema::textSearch) and a searched text of at
-// least three characters (a trigram index finds nothing in fewer), the
-// JournalNo and Date searches first narrow the vouchers through the trigram
-// index and then apply the very same condition as without it, so the rows
-// are the same, in the same order:
-//   SQLite      the vouchers of the company whose JournalSearch row holds
-//               the text (FTS5 phrase, letter case folded), plus, for a
-//               date as the grid writes dates, the vouchers of that day;
-//   PostgreSQL  JournalNo's ILIKE takes the GIN index as it is; Date adds
-//               journal_date_text(date) LIKE the text (the slashes of a
-//               dd/mm/yyyy search written as dashes, which finds the same
-//               days), which the GIN index answers.
-// Shorter texts and the other columns read the year as without the index.
+// `search` chooses how the rows are found (schema::TextSearch); the rows,
+// their order and texts are the same whichever way:
+//   Plain    the whole year read with the condition;
+//   Indexed  Date: the year's distinct dates walked through the register's
+//            index, the condition tested on each date, the vouchers of the
+//            dates that pass read through the index;
+//   Trigram  as Indexed, and on SQLite JournalNo with three characters or
+//            more: the company's numbers holding the text found in
+//            JournalSearch (FTS5 phrase, letter case folded, so at least
+//            every voucher the condition takes), each voucher read by its
+//            key and the same condition applied. PostgreSQL's JournalNo
+//            condition is the same in all three (the planner takes the
+//            pg_trgm index for the ILIKE when it is there).
 std::optional<BoundQuery> registerSearchQuery(int companyId, int financialId, int departmentId,
                                               const QDate& windowStart, SearchColumn column,
                                               const QString& text, bool postgres,
