@@ -14,7 +14,8 @@
 //            shell stepping it (output to /dev/null, its own timer, 1 ms
 //            steps), on PostgreSQL the server's planning and execution
 //            time (EXPLAIN ANALYZE);
-//   before   the search without the index (the plain path), QSqlQuery.
+//   before   the search as it was made without the indexes (the whole
+//            year read with the condition), QSqlQuery.
 #include "BenchSupport.h"
 
 #include "core/Connection.h"
@@ -40,7 +41,8 @@ using namespace kv7jr208;
 
 namespace {
 
-// The statement with its values written in as SQL literals, for the shell.
+// The statement with its values written in as SQL literals, for the shell
+// and for EXPLAIN.
 QString inlined(const BoundQuery& q)
 {
     QString out;
@@ -89,7 +91,8 @@ double serverMs(const QSqlDatabase& db, const BoundQuery& q)
     static const QRegularExpression re(QStringLiteral("(Planning|Execution) Time: ([0-9.]+) ms"));
     double best = -1;
     for (int run = 0; run < 3; ++run) {
-        QSqlQuery r = sql::run(db, QStringLiteral("EXPLAIN (ANALYZE, TIMING OFF) ") + q.sql, q.binds);
+        // EXPLAIN cannot be prepared: the values go in as literals.
+        QSqlQuery r = sql::run(db, QStringLiteral("EXPLAIN (ANALYZE, TIMING OFF) ") + inlined(q));
         double ms = 0;
         while (r.next()) {
             const auto m = re.match(r.value(0).toString());
@@ -162,7 +165,8 @@ int main(int argc, char** argv)
          SearchColumn::Date},
         {"Date '15-06'", "Date", QStringLiteral("15-06"), SearchColumn::Date},
     };
-    std::printf("%-42s %7s %9s %9s %9s %10s\n", "Search All", "rows", "ours", "query", "limit", "before");
+    std::printf("%-42s %7s %9s %9s %9s %13s\n", "Search All (ms)", "rows", "ours", "query", "limit",
+                "before:query");
     for (const Case& c : cases) {
         const QDate window = registerWindowStart(ProcessDate(), GIntNoOfPreviousDays);
         const BoundQuery plain = *registerSearchQuery(GIntCompanyID, GIntFinancialID, 0, window, c.column, c.text,
@@ -177,7 +181,7 @@ int main(int argc, char** argv)
         const double ours = bench::bestMs(3, [&] { frm.txtsearch_KeyUp(Qt::Key_Return); });
         const qint64 shown = frm.TextMatrix(1, 0).isEmpty() ? 0 : frm.Rows() - 1;
         const double limit = pg ? serverMs(db, fast) : shellMs(spec, fast);
-        std::printf("%-42s %7lld %9.1f %9.1f %9.1f %10.1f\n", c.work, static_cast<long long>(found), ours, queryMs,
+        std::printf("%-42s %7lld %9.1f %9.1f %9.1f %13.1f\n", c.work, static_cast<long long>(found), ours, queryMs,
                     limit, beforeMs);
         std::fflush(stdout);
         if (found != before || shown != found)

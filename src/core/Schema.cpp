@@ -182,6 +182,10 @@ const char* const kIndexes[] = {
     "WHERE JournalNo IS NOT NULL AND JournalNo <> ''",
     // The register: company, year, date window.
     "CREATE INDEX ix_jth_register ON JournalTransHeader (CompanyID, FinancialID, JournalTransDate)",
+    // Search All by date: the vouchers of one day of a year with every
+    // column the search lists or tests, read from the index alone.
+    "CREATE INDEX ix_jth_days ON JournalTransHeader (CompanyID, FinancialID, JournalTransDate, JournalTransID, "
+    "JournalNo, Cancelled, Posted, Confirmed, DepartmentID)",
     // Numbering: the highest number of a prefix is the longest, then the
     // greatest, among the numbers that start with it. The numbers are kept
     // in byte order ({BYTES}), which the numbering's range seek relies on.

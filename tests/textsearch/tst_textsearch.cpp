@@ -116,11 +116,12 @@ BoundQuery query(const TestDb& t, const Search& s, schema::TextSearch how)
 }
 
 // True when the query goes through an index of its own: the walk over the
-// dates, or SQLite's trigram table (PostgreSQL's number search is the
-// same statement with or without its index).
+// dates, SQLite's trigram table, or PostgreSQL's trigram index asked for
+// the text's last characters.
 bool throughIndex(const BoundQuery& q)
 {
-    return q.sql.contains(QLatin1String("WITH RECURSIVE")) || q.sql.contains(QLatin1String("JournalSearch"));
+    return q.sql.contains(QLatin1String("WITH RECURSIVE")) || q.sql.contains(QLatin1String("JournalSearch"))
+        || q.sql.contains(QLatin1String("(h.JournalNo || '')"));
 }
 
 // The searches compared in the upgrade tests: one of each kind.
@@ -262,9 +263,10 @@ void TstTextSearch::fastPathMatchesPlainPath()
     const Search s{SearchColumn(column), text, department, financialId};
     const BoundQuery plain = query(t, s, schema::TextSearch::Plain);
     const BoundQuery fast = query(t, s, schema::TextSearch::Trigram);
-    // Every date search walks the dates; on SQLite a number of three
-    // characters or more goes through JournalSearch.
-    const bool indexed = s.column == SearchColumn::Date || (!t.postgres && text.toUcs4().size() >= 3);
+    // Every date search walks the dates; a number goes through the trigram
+    // index on its own terms from three characters on SQLite, from six on
+    // PostgreSQL (shorter, the planner uses the index for the plain ILIKE).
+    const bool indexed = s.column == SearchColumn::Date || text.toUcs4().size() >= (t.postgres ? 6 : 3);
     QCOMPARE(throughIndex(fast), indexed);
     QVERIFY(!throughIndex(plain));
     const QStringList expected = rows(t, plain);

@@ -16,6 +16,10 @@ namespace {
 const char* const kColumns = KV_REGISTER_SELECT "FROM JournalTransHeader h ";
 const char* const kSelect = KV_REGISTER_SELECT;
 #undef KV_REGISTER_SELECT
+
+// How many of a number search's last characters PostgreSQL's trigram
+// index is asked for.
+constexpr int kTailChars = 5;
 }
 
 BoundQuery registerListQuery(int companyId, int financialId, int departmentId, const QDate& fromDate)
@@ -208,12 +212,25 @@ std::optional<BoundQuery> registerSearchQuery(int companyId, int financialId, in
             // Letter case does not matter, as in the search among the rows.
             const QString condition = postgres ? QStringLiteral(" AND h.JournalNo ILIKE ? ESCAPE '!'")
                                                : QStringLiteral(" AND h.JournalNo LIKE ? ESCAPE '!'");
-            // A trigram index finds only texts of three characters or more;
-            // PostgreSQL's planner takes its index for the ILIKE itself.
-            if (search == schema::TextSearch::Trigram && !postgres && text.toUcs4().size() >= 3)
+            // A trigram index finds only texts of three characters or more.
+            const QList<uint> chars = text.toUcs4();
+            if (search == schema::TextSearch::Trigram && !postgres && chars.size() >= 3)
                 return sqliteTrigramSearch(companyId, financialId, departmentId,
                                            ftsPhrase(QStringLiteral("JournalNo"), text), condition,
                                            likeContains(text));
+            if (search == schema::TextSearch::Trigram && postgres && chars.size() > kTailChars) {
+                // The GIN index reads the whole list of every trigram of its
+                // pattern, and the trigrams of a number's prefix and year
+                // are in most numbers (75 ms for one whole number at a
+                // million vouchers). The index is asked for the text's last
+                // characters, where numbers differ, and the whole text is
+                // tested on the rows it finds; "|| ''" keeps that test out
+                // of the index.
+                q.sql += QStringLiteral(" AND h.JournalNo ILIKE ? ESCAPE '!' AND (h.JournalNo || '') ILIKE ? ESCAPE '!'");
+                q.binds << likeContains(QString::fromUcs4(chars.constData() + chars.size() - kTailChars, kTailChars))
+                        << likeContains(text);
+                break;
+            }
             q.sql += condition;
             q.binds << likeContains(text);
             break;

@@ -69,9 +69,11 @@ QString likeContains(const QString& text);
 //            more: the company's numbers holding the text found in
 //            JournalSearch (FTS5 phrase, letter case folded, so at least
 //            every voucher the condition takes), each voucher read by its
-//            key and the same condition applied. PostgreSQL's JournalNo
-//            condition is the same in all three (the planner takes the
-//            pg_trgm index for the ILIKE when it is there).
+//            key and the same condition applied; on PostgreSQL
+//            JournalNo with more than five characters: the pg_trgm index
+//            finds the numbers holding the last five, and the whole text
+//            is tested on them (shorter texts: the planner takes the index
+//            for the ILIKE as it is).
 std::optional<BoundQuery> registerSearchQuery(int companyId, int financialId, int departmentId,
                                               const QDate& windowStart, SearchColumn column,
                                               const QString& text, bool postgres,
