@@ -68,6 +68,10 @@ QString usage()
         "      line's side swapped, checked and numbered as any new voucher; user U\n"
         "      needs the right to create vouchers. --other-year allows a date in an\n"
         "      open year other than the current one (with the right to use it).\n"
+        "  journal upgrade --db DB\n"
+        "      Adds what journal init makes now and the database lacks (indexes,\n"
+        "      triggers, the text search of Search All). Safe to run again, and\n"
+        "      while others work in the database.\n"
         "  journal --help | --version\n"
         "\n"
         "DB is an SQLite file (PATH or sqlite:PATH) or postgresql://user@host:port/dbname;\n"
@@ -82,6 +86,9 @@ bool parse(const QStringList& args, Options& out, QString& error)
     int i = 0;
     if (!args.isEmpty() && args[0] == QLatin1String("init")) {
         out.command = Options::Command::Init;
+        i = 1;
+    } else if (!args.isEmpty() && args[0] == QLatin1String("upgrade")) {
+        out.command = Options::Command::Upgrade;
         i = 1;
     }
     bool companyGiven = false;
@@ -118,6 +125,10 @@ bool parse(const QStringList& args, Options& out, QString& error)
             return false;
         }
         const bool init = out.command == Options::Command::Init;
+        if (out.command == Options::Command::Upgrade && name != QLatin1String("--db")) {
+            error = QStringLiteral("%1 does not go with upgrade.").arg(name);
+            return false;
+        }
         if (name == QLatin1String("--db")) {
             out.db = value;
         } else if (name == QLatin1String("--vouchers") && init) {
@@ -154,6 +165,10 @@ bool parse(const QStringList& args, Options& out, QString& error)
                         .arg(name, init ? QStringLiteral("init") : QStringLiteral("opening the register"));
             return false;
         }
+    }
+    if (out.command == Options::Command::Upgrade && out.db.isEmpty()) {
+        error = QStringLiteral("upgrade needs --db DB.");
+        return false;
     }
     if (out.command == Options::Command::Init) {
         if (out.db.isEmpty()) {
@@ -259,6 +274,41 @@ int runInit(const Options& o)
     }
     if (rc == 0)
         std::fprintf(stderr, "journal: created %s\n", qPrintable(connection::describe(target)));
+    return rc;
+}
+
+int runUpgrade(const Options& o)
+{
+    connection::Target target;
+    QString error;
+    if (!connection::parse(o.db, target, error)) {
+        say(error);
+        return 1;
+    }
+    int rc = 0;
+    {
+        QSqlDatabase db = connection::open(o.db, kConnection, connection::Mode::Existing, error);
+        if (!db.isValid()) {
+            say(error);
+            return 1;
+        }
+        bool changed = false;
+        try {
+            schema::upgrade(db, [&](const QString& line) {
+                changed = true;
+                say(line);
+            });
+            say(changed ? QStringLiteral("%1 is up to date.").arg(connection::describe(target))
+                        : QStringLiteral("%1 was up to date already; nothing was changed.")
+                              .arg(connection::describe(target)));
+        } catch (const JournalError& e) {
+            say(QStringLiteral("could not upgrade %1: %2 (what was added before stays; run the upgrade "
+                               "again to go on)").arg(connection::describe(target), e.description));
+            rc = 1;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(kConnection);
     return rc;
 }
 

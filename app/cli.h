@@ -10,7 +10,7 @@
 namespace journalapp {
 
 struct Options {
-    enum class Command { Open, Init, Help, Version } command = Command::Open;
+    enum class Command { Open, Init, Upgrade, Help, Version } command = Command::Open;
     QString db;              // empty: the user's own demo database
     bool demo = false;
     qint64 vouchers = 0;
@@ -33,6 +33,10 @@ QString defaultDatabasePath();
 // journal init: creates the schema (and demo data, and bulk vouchers).
 // Returns the exit code; messages go to stderr.
 int runInit(const Options& o);
+
+// journal upgrade: adds the structures init makes now that the database
+// lacks (schema::upgrade). Returns the exit code; messages go to stderr.
+int runUpgrade(const Options& o);
 
 // Opens the register; needs a QApplication. Returns the exit code.
 int runOpen(const Options& o);

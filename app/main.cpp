@@ -34,6 +34,10 @@ int main(int argc, char** argv)
         QCoreApplication app(argc, argv);
         return journalapp::runInit(o);
     }
+    case journalapp::Options::Command::Upgrade: {
+        QCoreApplication app(argc, argv);
+        return journalapp::runUpgrade(o);
+    }
     case journalapp::Options::Command::Open:
         break;
     }

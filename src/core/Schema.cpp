@@ -2,7 +2,9 @@
 
 #include "core/Sql.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
+#include <limits>
 
 namespace kv7jr208::schema {
 
@@ -180,6 +182,10 @@ const char* const kIndexes[] = {
     "WHERE JournalNo IS NOT NULL AND JournalNo <> ''",
     // The register: company, year, date window.
     "CREATE INDEX ix_jth_register ON JournalTransHeader (CompanyID, FinancialID, JournalTransDate)",
+    // Search All by date: the vouchers of one day of a year with every
+    // column the search lists or tests, read from the index alone.
+    "CREATE INDEX ix_jth_days ON JournalTransHeader (CompanyID, FinancialID, JournalTransDate, JournalTransID, "
+    "JournalNo, Cancelled, Posted, Confirmed, DepartmentID)",
     // Numbering: the highest number of a prefix is the longest, then the
     // greatest, among the numbers that start with it. The numbers are kept
     // in byte order ({BYTES}), which the numbering's range seek relies on.
@@ -296,6 +302,56 @@ const char* const kOrderRuleSqlite[] = {
         END)",
 };
 
+// The register's search by number. On SQLite an FTS5 table with the
+// trigram tokenizer holds each voucher's number, keyed by company and id
+// (searchKey); {T} is the table's name ({IFNOT}: "IF NOT EXISTS " when
+// upgrading). The update trigger fires only when the number or the key
+// changes, so a cancellation or posting costs nothing here.
+const char* const kSearchSqlite[] = {
+    "CREATE VIRTUAL TABLE {IFNOT}{T} USING fts5(JournalNo, tokenize = 'trigram', columnsize = 0)",
+    R"(CREATE TRIGGER {IFNOT}jth_search_insert AFTER INSERT ON JournalTransHeader BEGIN
+        INSERT INTO {T}(rowid, JournalNo) VALUES ({KEY:new}, new.JournalNo);
+    END)",
+    R"(CREATE TRIGGER {IFNOT}jth_search_delete AFTER DELETE ON JournalTransHeader BEGIN
+        DELETE FROM {T} WHERE rowid = {KEY:old};
+    END)",
+    R"(CREATE TRIGGER {IFNOT}jth_search_update
+        AFTER UPDATE OF CompanyID, JournalTransID, JournalNo ON JournalTransHeader BEGIN
+        DELETE FROM {T} WHERE rowid = {KEY:old};
+        INSERT INTO {T}(rowid, JournalNo) VALUES ({KEY:new}, new.JournalNo);
+    END)",
+};
+// The search table's row of every voucher in one batch (by primary key)
+// that it lacks; the triggers have already written the rows of vouchers
+// saved since the table was made, which are therefore skipped.
+const char* const kSearchFillSqlite =
+    R"(INSERT INTO {T}(rowid, JournalNo)
+       SELECT {KEY:h}, h.JournalNo FROM JournalTransHeader h
+       WHERE (h.CompanyID, h.JournalTransID) > (?, ?) AND (h.CompanyID, h.JournalTransID) <= (?, ?)
+         AND NOT EXISTS (SELECT 1 FROM {T} s WHERE s.rowid = {KEY:h}))";
+const char* const kSearchTable = "JournalSearch";
+const char* const kSearchFillTable = "JournalSearchFill";
+constexpr int kFillBatch = 20000;
+
+// On PostgreSQL: pg_trgm's GIN index on the number, which the search's
+// ILIKE uses as it is written.
+const char* const kTrigramExtension = "CREATE EXTENSION IF NOT EXISTS pg_trgm";
+const char* const kSearchIndexPg =
+    "CREATE INDEX ix_jth_no_trgm ON JournalTransHeader USING gin (JournalNo gin_trgm_ops)";
+
+QString searchSqlite(const char* text, const char* table, bool ifNotExists)
+{
+    QString s = QString::fromLatin1(text);
+    s.replace(QLatin1String("{IFNOT}"), ifNotExists ? QLatin1String("IF NOT EXISTS ") : QLatin1String(""));
+    s.replace(QLatin1String("{T}"), QLatin1String(table));
+    for (const char* row : {"new", "old", "h"}) {
+        const QString r = QString::fromLatin1(row);
+        s.replace(QStringLiteral("{KEY:%1}").arg(r),
+                  QStringLiteral("%1.CompanyID * %2 + %1.JournalTransID").arg(r).arg(kSearchKeyStride));
+    }
+    return s;
+}
+
 QString typed(QString s, bool pg)
 {
     s.replace(QLatin1String("{ORDER}"), pg ? QLatin1String("integer NOT NULL") : QLatin1String("integer"));
@@ -341,6 +397,21 @@ void create(const QSqlDatabase& db)
     try {
         for (const QString& s : statements(pg))
             sql::exec(db, s);
+        if (pg) {
+            // A server without pg_trgm (or a user who may not add it) still
+            // gets the database; its search reads the year without the index.
+            sql::exec(db, QStringLiteral("SAVEPOINT text_search"));
+            try {
+                sql::exec(db, QString::fromLatin1(kTrigramExtension));
+                sql::exec(db, QString::fromLatin1(kSearchIndexPg));
+                sql::exec(db, QStringLiteral("RELEASE SAVEPOINT text_search"));
+            } catch (const JournalError&) {
+                sql::exec(db, QStringLiteral("ROLLBACK TO SAVEPOINT text_search"));
+            }
+        } else {
+            for (const char* s : kSearchSqlite)
+                sql::exec(db, searchSqlite(s, kSearchTable, false));
+        }
         sql::exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
@@ -352,6 +423,200 @@ bool present(const QSqlDatabase& db)
 {
     return sql::tableExists(db, QStringLiteral("JournalTransHeader"))
         && sql::tableExists(db, QStringLiteral("JournalTransDetails"));
+}
+
+TextSearch textSearch(const QSqlDatabase& db)
+{
+    if (sql::isPostgres(db)) {
+        // Only a finished index counts (a concurrent build that failed
+        // leaves an invalid one).
+        const auto valid = sql::scalar(db, QStringLiteral(
+            "SELECT indisvalid FROM pg_index WHERE indexrelid = to_regclass('ix_jth_no_trgm')"));
+        return valid && sql::flag(*valid) ? TextSearch::Trigram : TextSearch::Indexed;
+    }
+    const auto n = sql::scalar(db, QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), {QString::fromLatin1(kSearchTable)});
+    return n && sql::toInt(*n) > 0 ? TextSearch::Trigram : TextSearch::Indexed;
+}
+
+namespace {
+
+bool sqliteHas(const QSqlDatabase& db, const QString& type, const QString& name)
+{
+    const auto n = sql::scalar(db, QStringLiteral(
+        "SELECT count(*) FROM sqlite_master WHERE type = ? AND lower(name) = lower(?)"), {type, name});
+    return n && sql::toInt(*n) > 0;
+}
+
+// An index of ours on PostgreSQL: missing, finished, or left invalid by a
+// concurrent build that did not complete.
+enum class PgIndex { Missing, Valid, Invalid };
+PgIndex pgIndex(const QSqlDatabase& db, const QString& name)
+{
+    const auto valid = sql::scalar(db, QStringLiteral(
+        "SELECT indisvalid FROM pg_index WHERE indexrelid = to_regclass(lower(?))"), {name});
+    if (!valid)
+        return PgIndex::Missing;
+    return sql::flag(*valid) ? PgIndex::Valid : PgIndex::Invalid;
+}
+
+// Adds one index of create()'s statements when it is missing: on PostgreSQL
+// built CONCURRENTLY (writers are not held up; an invalid leftover of an
+// interrupted build is dropped and built again), on SQLite in the
+// statement's own short transaction.
+void upgradeIndex(const QSqlDatabase& db, bool pg, const QString& statement,
+                  const std::function<void(const QString&)>& said)
+{
+    static const QRegularExpression re(QStringLiteral("^CREATE (UNIQUE )?INDEX (\\w+) (ON .*)$"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(statement);
+    if (!m.hasMatch())
+        return;
+    const QString name = m.captured(2);
+    const QString head = QStringLiteral("CREATE %1INDEX ").arg(m.captured(1));
+    if (pg) {
+        const PgIndex state = pgIndex(db, name);
+        if (state == PgIndex::Valid)
+            return;
+        if (state == PgIndex::Invalid) {
+            sql::exec(db, QStringLiteral("DROP INDEX CONCURRENTLY IF EXISTS %1").arg(name));
+            said(QStringLiteral("dropped the unfinished index %1").arg(name));
+        }
+        sql::exec(db, head + QStringLiteral("CONCURRENTLY IF NOT EXISTS %1 %2").arg(name, m.captured(3)));
+    } else {
+        if (sqliteHas(db, QStringLiteral("index"), name))
+            return;
+        sql::exec(db, head + QStringLiteral("IF NOT EXISTS %1 %2").arg(name, m.captured(3)));
+    }
+    said(QStringLiteral("added the index %1").arg(name));
+}
+
+// Adds a trigger or a trigger function of create()'s statements when it is
+// missing.
+void upgradeRoutine(const QSqlDatabase& db, bool pg, const QString& statement,
+                    const std::function<void(const QString&)>& said)
+{
+    static const QRegularExpression re(QStringLiteral("^CREATE (TRIGGER|FUNCTION) (\\w+)"));
+    const QRegularExpressionMatch m = re.match(statement);
+    if (!m.hasMatch())
+        return;
+    const bool trigger = m.captured(1) == QLatin1String("TRIGGER");
+    const QString name = m.captured(2);
+    bool present;
+    if (!pg)
+        present = sqliteHas(db, QStringLiteral("trigger"), name);
+    else if (trigger)
+        present = sql::scalar(db, QStringLiteral("SELECT 1 FROM pg_trigger WHERE tgname = lower(?)"), {name}).has_value();
+    else
+        present = sql::flag(sql::scalar(db, QStringLiteral("SELECT to_regproc(lower(?)) IS NOT NULL"), {name})
+                                .value_or(QVariant()));
+    if (present)
+        return;
+    sql::exec(db, statement);
+    said(QStringLiteral("added the %1 %2").arg(trigger ? QStringLiteral("trigger") : QStringLiteral("function"), name));
+}
+
+// Runs fn in one short write transaction.
+void inTransaction(const QSqlDatabase& db, const std::function<void()>& fn)
+{
+    sql::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        fn();
+        sql::exec(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+void upgradeSearchSqlite(const QSqlDatabase& db, const std::function<void(const QString&)>& said)
+{
+    const QString fill = QString::fromLatin1(kSearchFillTable);
+    if (sqliteHas(db, QStringLiteral("table"), QString::fromLatin1(kSearchTable))) {
+        // Complete already; its triggers came with it.
+        return;
+    }
+    // The table and its triggers first, together: from here on every saved,
+    // changed or removed voucher is written to it by the triggers.
+    if (!sqliteHas(db, QStringLiteral("table"), fill))
+        said(QStringLiteral("adding the text search table %1").arg(QLatin1String(kSearchTable)));
+    else
+        said(QStringLiteral("going on with the text search table an earlier run began"));
+    inTransaction(db, [&] {
+        for (const char* s : kSearchSqlite)
+            sql::exec(db, searchSqlite(s, kSearchFillTable, true));
+    });
+    // Then the vouchers saved before, a batch at a time in primary-key order.
+    const QString next = QStringLiteral(
+        "SELECT CompanyID, JournalTransID FROM JournalTransHeader WHERE (CompanyID, JournalTransID) > (?, ?) "
+        "ORDER BY CompanyID, JournalTransID LIMIT 1 OFFSET %1").arg(kFillBatch - 1);
+    const QString insert = searchSqlite(kSearchFillSqlite, kSearchFillTable, false);
+    qint64 company = std::numeric_limits<qint64>::min(), id = 0, added = 0;
+    for (bool last = false; !last;) {
+        inTransaction(db, [&] {
+            qint64 toCompany = std::numeric_limits<qint64>::max(), toId = 0;
+            QSqlQuery q = sql::run(db, next, {company, id});
+            if (q.next()) {
+                toCompany = sql::toInt(q.value(0));
+                toId = sql::toInt(q.value(1));
+            } else {
+                last = true;
+            }
+            q.finish();
+            added += sql::exec(db, insert, {company, id, toCompany, toId});
+            company = toCompany;
+            id = toId;
+        });
+    }
+    said(QStringLiteral("indexed %1 vouchers for the text search").arg(added));
+    inTransaction(db, [&] {
+        sql::exec(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(fill, QLatin1String(kSearchTable)));
+    });
+    said(QStringLiteral("the text search table %1 is complete and in use").arg(QLatin1String(kSearchTable)));
+}
+
+void upgradeSearchPg(const QSqlDatabase& db, const std::function<void(const QString&)>& said)
+{
+    if (!sql::scalar(db, QStringLiteral("SELECT 1 FROM pg_extension WHERE extname = 'pg_trgm'"))) {
+        try {
+            sql::exec(db, QString::fromLatin1(kTrigramExtension));
+            said(QStringLiteral("added the extension pg_trgm"));
+        } catch (const JournalError& e) {
+            said(QStringLiteral("the extension pg_trgm cannot be added here (%1); Search All by number keeps "
+                                "reading the financial year").arg(e.description));
+            return;
+        }
+    }
+    upgradeIndex(db, true, QString::fromLatin1(kSearchIndexPg), said);
+}
+
+} // namespace
+
+void upgrade(const QSqlDatabase& db, const std::function<void(const QString&)>& said)
+{
+    const bool pg = sql::isPostgres(db);
+    // The reversal links (a table of the module's own, newer than the
+    // rest): its statements hold IF NOT EXISTS, so they run as they are.
+    const bool linked = pg ? sql::flag(sql::scalar(db, QStringLiteral("SELECT to_regclass('journalreversal') IS NOT NULL"))
+                                           .value_or(QVariant()))
+                           : sqliteHas(db, QStringLiteral("table"), QStringLiteral("journalreversal"));
+    if (!linked) {
+        createReversalLinks(db);
+        said(QStringLiteral("added the table journalreversal"));
+    }
+    // Indexes, triggers and trigger functions of create(), in its order
+    // (a function before the trigger that runs it); tables and views are
+    // the database's already.
+    for (const QString& s : statements(pg)) {
+        if (s.startsWith(QLatin1String("CREATE INDEX")) || s.startsWith(QLatin1String("CREATE UNIQUE INDEX")))
+            upgradeIndex(db, pg, s, said);
+        else if (s.startsWith(QLatin1String("CREATE TRIGGER")) || s.startsWith(QLatin1String("CREATE FUNCTION")))
+            upgradeRoutine(db, pg, s, said);
+    }
+    if (pg)
+        upgradeSearchPg(db, said);
+    else
+        upgradeSearchSqlite(db, said);
 }
 
 } // namespace kv7jr208::schema

@@ -146,7 +146,7 @@ void FrmMaster::SearchTheWordFromTable()
         const auto q = registerSearchQuery(GIntCompanyID, GIntFinancialID, GIntDepartmentID,
                                            registerWindowStart(ProcessDate(), GIntNoOfPreviousDays),
                                            searchColumnOfHeader(cboSearch->currentText()), txtsearch->text(),
-                                           sql::isPostgres(adocon));
+                                           sql::isPostgres(adocon), schema::textSearch(adocon));
         if (!q)
             return;  // a yes/no column searched with neither Y nor N: nothing changes
         // The query lists the vouchers oldest id first, the grid's usual

@@ -3,16 +3,23 @@
 #include "core/Session.h"
 
 #include <QLocale>
+#include <limits>
 
 namespace kv7jr208 {
 
 namespace {
-const char* const kColumns =
-    "SELECT h.JournalTransID, h.JournalNo, h.JournalTransDate, "
-    "CASE h.Cancelled WHEN 1 THEN 'Yes' ELSE 'No' END AS cancelled, "
-    "CASE h.Posted WHEN 1 THEN 'Yes' ELSE 'No' END AS posted, "
+#define KV_REGISTER_SELECT                                                                   \
+    "SELECT h.JournalTransID, h.JournalNo, h.JournalTransDate, "                            \
+    "CASE h.Cancelled WHEN 1 THEN 'Yes' ELSE 'No' END AS cancelled, "                        \
+    "CASE h.Posted WHEN 1 THEN 'Yes' ELSE 'No' END AS posted, "                              \
     "CASE h.Confirmed WHEN 1 THEN 'Yes' ELSE 'No' END AS Confirmed "
-    "FROM JournalTransHeader h ";
+const char* const kColumns = KV_REGISTER_SELECT "FROM JournalTransHeader h ";
+const char* const kSelect = KV_REGISTER_SELECT;
+#undef KV_REGISTER_SELECT
+
+// How many of a number search's last characters PostgreSQL's trigram
+// index is asked for.
+constexpr int kTailChars = 5;
 }
 
 BoundQuery registerListQuery(int companyId, int financialId, int departmentId, const QDate& fromDate)
@@ -96,11 +103,100 @@ QString likeContains(const QString& text)
     return out;
 }
 
+QString ftsPhrase(const QString& column, const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return column + QStringLiteral(" : \"") + quoted + QLatin1Char('"');
+}
+
+namespace {
+
+// The number search of SQLite through JournalSearch: the keys of the
+// company's rows holding the phrase are read first, then each voucher by
+// its primary key, and `condition` (the search's own, with its bind)
+// decides.
+BoundQuery sqliteTrigramSearch(int companyId, int financialId, int departmentId, const QString& phrase,
+                               const QString& condition, const QVariant& conditionBind)
+{
+    const qint64 base = schema::searchKey(companyId, 0);
+    BoundQuery q;
+    q.sql = QString::fromLatin1(kSelect)
+          + QStringLiteral("FROM (SELECT rowid - ? AS id FROM JournalSearch "
+                           "WHERE JournalSearch MATCH ? AND rowid BETWEEN ? AND ?) s "
+                           // CROSS JOIN keeps the found keys the outer loop:
+                           // each voucher is one primary-key look-up.
+                           "CROSS JOIN JournalTransHeader h "
+                           "WHERE h.CompanyID = ? AND h.JournalTransID = s.id AND h.FinancialID = ?");
+    q.binds << base << phrase << base + std::numeric_limits<qint32>::min() << base + std::numeric_limits<qint32>::max()
+            << companyId << financialId;
+    if (departmentId != 0) {
+        q.sql += QStringLiteral(" AND h.DepartmentID = ?");
+        q.binds << departmentId;
+    }
+    q.sql += condition + QStringLiteral(" ORDER BY h.JournalTransID");
+    q.binds << conditionBind;
+    return q;
+}
+
+// The date search's condition on the date `column`: its text
+// (dd-mm-yyyy when the typed text holds "-", else dd/mm/yyyy) contains
+// the trimmed text, or, when the text is a date as the grid writes dates,
+// the date is that day.
+QString dateCondition(const QString& column, const QString& text, bool postgres, QVariantList& binds)
+{
+    const bool dashes = text.contains(QLatin1Char('-'));
+    QString c;
+    if (postgres)
+        c = dashes ? QStringLiteral("(to_char(%1, 'DD-MM-YYYY') LIKE ? ESCAPE '!'")
+                   : QStringLiteral("(to_char(%1, 'DD/MM/YYYY') LIKE ? ESCAPE '!'");
+    else
+        c = dashes ? QStringLiteral("(strftime('%d-%m-%Y', %1) LIKE ? ESCAPE '!'")
+                   : QStringLiteral("(strftime('%d/%m/%Y', %1) LIKE ? ESCAPE '!'");
+    binds << likeContains(text.trimmed());
+    // A date copied from the grid, written as the grid writes dates (the
+    // locale's short form, such as "5 Jun 2026" or "6/5/26"), finds the
+    // vouchers of that day too.
+    const QDate shown = GridTextDate(text);
+    if (shown.isValid()) {
+        c += QStringLiteral(" OR (%1 >= ? AND %1 < ?)");
+        binds << shown << shown.addDays(1);
+    }
+    c += QLatin1Char(')');
+    return c.arg(column);
+}
+
+} // namespace
+
 std::optional<BoundQuery> registerSearchQuery(int companyId, int financialId, int departmentId,
                                               const QDate& windowStart, SearchColumn column,
-                                              const QString& text, bool postgres)
+                                              const QString& text, bool postgres, schema::TextSearch search)
 {
     BoundQuery q;
+    if (!text.isEmpty() && column == SearchColumn::Date && search != schema::TextSearch::Plain) {
+        // The year's distinct dates, each found by one seek in the register's
+        // index (company, year, date) from the one before, are few (a year
+        // has at most 366 days); the condition is tested on them, and only
+        // the vouchers of the dates that pass are read, through the same
+        // index. A voucher passes exactly when its date does.
+        q.sql = QStringLiteral(
+            "WITH RECURSIVE d(v) AS ("
+            "SELECT min(JournalTransDate) FROM JournalTransHeader WHERE CompanyID = ? AND FinancialID = ? "
+            "UNION ALL SELECT (SELECT min(JournalTransDate) FROM JournalTransHeader "
+            "WHERE CompanyID = ? AND FinancialID = ? AND JournalTransDate > d.v) FROM d WHERE d.v IS NOT NULL) ")
+            + QString::fromLatin1(kSelect)
+            + QStringLiteral("FROM d CROSS JOIN JournalTransHeader h WHERE ");
+        q.binds << companyId << financialId << companyId << financialId;
+        q.sql += dateCondition(QStringLiteral("d.v"), text, postgres, q.binds);
+        q.sql += QStringLiteral(" AND h.CompanyID = ? AND h.FinancialID = ? AND h.JournalTransDate = d.v");
+        q.binds << companyId << financialId;
+        if (departmentId != 0) {
+            q.sql += QStringLiteral(" AND h.DepartmentID = ?");
+            q.binds << departmentId;
+        }
+        q.sql += QStringLiteral(" ORDER BY h.JournalTransID");
+        return q;
+    }
     q.sql = QString::fromLatin1(kColumns) + QStringLiteral("WHERE h.CompanyID = ? AND h.FinancialID = ?");
     q.binds << companyId << financialId;
     if (departmentId != 0) {
@@ -112,32 +208,36 @@ std::optional<BoundQuery> registerSearchQuery(int companyId, int financialId, in
         q.binds << windowStart;
     } else {
         switch (column) {
-        case SearchColumn::JournalNo:
+        case SearchColumn::JournalNo: {
             // Letter case does not matter, as in the search among the rows.
-            q.sql += postgres ? QStringLiteral(" AND h.JournalNo ILIKE ? ESCAPE '!'")
-                              : QStringLiteral(" AND h.JournalNo LIKE ? ESCAPE '!'");
+            const QString condition = postgres ? QStringLiteral(" AND h.JournalNo ILIKE ? ESCAPE '!'")
+                                               : QStringLiteral(" AND h.JournalNo LIKE ? ESCAPE '!'");
+            // A trigram index finds only texts of three characters or more.
+            const QList<uint> chars = text.toUcs4();
+            if (search == schema::TextSearch::Trigram && !postgres && chars.size() >= 3)
+                return sqliteTrigramSearch(companyId, financialId, departmentId,
+                                           ftsPhrase(QStringLiteral("JournalNo"), text), condition,
+                                           likeContains(text));
+            if (search == schema::TextSearch::Trigram && postgres && chars.size() > kTailChars) {
+                // The GIN index reads the whole list of every trigram of its
+                // pattern, and the trigrams of a number's prefix and year
+                // are in most numbers (75 ms for one whole number at a
+                // million vouchers). The index is asked for the text's last
+                // characters, where numbers differ, and the whole text is
+                // tested on the rows it finds; "|| ''" keeps that test out
+                // of the index.
+                q.sql += QStringLiteral(" AND h.JournalNo ILIKE ? ESCAPE '!' AND (h.JournalNo || '') ILIKE ? ESCAPE '!'");
+                q.binds << likeContains(QString::fromUcs4(chars.constData() + chars.size() - kTailChars, kTailChars))
+                        << likeContains(text);
+                break;
+            }
+            q.sql += condition;
             q.binds << likeContains(text);
             break;
-        case SearchColumn::Date: {
-            const bool dashes = text.contains(QLatin1Char('-'));
-            if (postgres)
-                q.sql += dashes ? QStringLiteral(" AND (to_char(h.JournalTransDate, 'DD-MM-YYYY') LIKE ? ESCAPE '!'")
-                                : QStringLiteral(" AND (to_char(h.JournalTransDate, 'DD/MM/YYYY') LIKE ? ESCAPE '!'");
-            else
-                q.sql += dashes ? QStringLiteral(" AND (strftime('%d-%m-%Y', h.JournalTransDate) LIKE ? ESCAPE '!'")
-                                : QStringLiteral(" AND (strftime('%d/%m/%Y', h.JournalTransDate) LIKE ? ESCAPE '!'");
-            q.binds << likeContains(text.trimmed());
-            // A date copied from the grid, written as the grid writes dates
-            // (the locale's short form, such as "5 Jun 2026" or "6/5/26"),
-            // finds the vouchers of that day too.
-            const QDate shown = GridTextDate(text);
-            if (shown.isValid()) {
-                q.sql += QStringLiteral(" OR (h.JournalTransDate >= ? AND h.JournalTransDate < ?)");
-                q.binds << shown << shown.addDays(1);
-            }
-            q.sql += QLatin1Char(')');
-            break;
         }
+        case SearchColumn::Date:
+            q.sql += QStringLiteral(" AND ") + dateCondition(QStringLiteral("h.JournalTransDate"), text, postgres, q.binds);
+            break;
         case SearchColumn::Cancelled:
         case SearchColumn::Posted: {
             const QString u = text.trimmed().toUpper();

@@ -4,6 +4,8 @@
 // fixed fragments chosen by header and whose typed text is a bound value.
 #pragma once
 
+#include "core/Schema.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariantList>
@@ -56,8 +58,29 @@ QString likeContains(const QString& text);
 //              holds N or n; a text with neither letter gives no query.
 // Column names come from fixed fragments here, the text only as a bound
 // value. Oldest voucher id first.
+//
+// `search` chooses how the rows are found (schema::TextSearch); the rows,
+// their order and texts are the same whichever way:
+//   Plain    the whole year read with the condition;
+//   Indexed  Date: the year's distinct dates walked through the register's
+//            index, the condition tested on each date, the vouchers of the
+//            dates that pass read through the index;
+//   Trigram  as Indexed, and on SQLite JournalNo with three characters or
+//            more: the company's numbers holding the text found in
+//            JournalSearch (FTS5 phrase, letter case folded, so at least
+//            every voucher the condition takes), each voucher read by its
+//            key and the same condition applied; on PostgreSQL
+//            JournalNo with more than five characters: the pg_trgm index
+//            finds the numbers holding the last five, and the whole text
+//            is tested on them (shorter texts: the planner takes the index
+//            for the ILIKE as it is).
 std::optional<BoundQuery> registerSearchQuery(int companyId, int financialId, int departmentId,
                                               const QDate& windowStart, SearchColumn column,
-                                              const QString& text, bool postgres);
+                                              const QString& text, bool postgres,
+                                              schema::TextSearch search = schema::TextSearch::Plain);
+
+// The FTS5 query for a phrase holding `text` literally in one column of
+// JournalSearch (the quotes doubled, as FTS5 reads a quoted string).
+QString ftsPhrase(const QString& column, const QString& text);
 
 } // namespace kv7jr208
