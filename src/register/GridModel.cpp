@@ -46,7 +46,9 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
 
 void GridModel::beginFill(int columns)
 {
-    beginResetModel();
+    // A fill begun again before its end starts over within the same reset.
+    if (!m_filling)
+        beginResetModel();
     m_filling = true;
     m_sortedColumn = -1;
     m_cols = std::max(0, columns);
@@ -95,11 +97,25 @@ void GridModel::appendRowDuringFill(const QStringList& cells)
     ++m_rows;
 }
 
+QString* GridModel::newRowDuringFill()
+{
+    m_sortedColumn = -1;
+    const qsizetype at = m_cells.size();
+    // Growing by resize lets the storage be reallocated in place.
+    m_cells.resize(at + m_cols);
+    m_colors.resize(m_cells.size());
+    ++m_rows;
+    return m_cells.data() + at;
+}
+
 void GridModel::endFill()
 {
+    if (!m_filling)
+        return;
     m_filling = false;
     m_pool.clear();
     m_cells.squeeze();
+    m_colors.squeeze();
     endResetModel();
 }
 

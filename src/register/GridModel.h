@@ -24,8 +24,14 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
 
     // Filling: reset to columns x 0 rows, append rows, then end the fill.
+    // beginFill during a fill starts it over; endFill outside one does
+    // nothing.
     void beginFill(int columns);
     void appendRowDuringFill(const QStringList& cells);
+    // A new row of empty cells, for the caller to set in place: the cells
+    // are stored as the caller sets them, so a reader that shares its
+    // repeated texts itself skips the sharing here.
+    QString* newRowDuringFill();
     void endFill();
 
     // Appends one row and tells the view.
@@ -33,6 +39,8 @@ public:
     void setColumnCount(int columns);
 
     QString text(int row, int column) const;
+    // The text of a cell without a copy; row and column must be in range.
+    const QString& cell(int row, int column) const { return m_cells[qsizetype(row) * m_cols + column]; }
     void setText(int row, int column, const QString& value);
     QStringList rowTexts(int row) const;
     // Invalid colour = the view's default text colour.
