@@ -1,7 +1,6 @@
 #include "register/GridModel.h"
 
 #include <QBrush>
-#include <QSet>
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -11,11 +10,6 @@ namespace kv7jr208 {
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent)
 {
     m_palette.append(QColor());
-}
-
-GridModel::~GridModel()
-{
-    dropTextRanks();
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
@@ -56,7 +50,6 @@ void GridModel::beginFill(int columns)
     if (!m_filling)
         beginResetModel();
     m_filling = true;
-    dropTextRanks();
     m_sortedColumn = -1;
     m_cols = std::max(0, columns);
     m_rows = 0;
@@ -123,9 +116,6 @@ void GridModel::endFill()
     m_pool.clear();
     m_cells.squeeze();
     m_colors.squeeze();
-    m_origin.resize(m_rows);
-    std::iota(m_origin.begin(), m_origin.end(), 0);
-    prepareTextRanks();
     endResetModel();
 }
 
@@ -136,8 +126,6 @@ void GridModel::appendRow(const QStringList& cells)
     for (int c = 0; c < m_cols; ++c)
         m_cells.append(c < cells.size() ? cells[c] : QString());
     m_colors.resize(m_cells.size());
-    m_origin.append(m_origin.size());
-    m_rankStale.assign(m_rankStale.size(), true);  // the new row has no rank
     ++m_rows;
     endInsertRows();
 }
@@ -148,7 +136,6 @@ void GridModel::setColumnCount(int columns)
         return;
     beginResetModel();
     m_sortedColumn = -1;
-    dropTextRanks();
     QVector<QString> cells(qsizetype(m_rows) * columns);
     QVector<quint8> colors(cells.size());
     for (int r = 0; r < m_rows; ++r)
@@ -179,8 +166,6 @@ void GridModel::setText(int row, int column, const QString& value)
         return;
     m_cells[qsizetype(row) * m_cols + column] = value;
     m_sortedColumn = -1;
-    if (size_t(column) < m_rankStale.size())
-        m_rankStale[size_t(column)] = true;
     if (!m_filling)
         emit dataChanged(index(row, column), index(row, column));
 }
@@ -272,6 +257,17 @@ double GridModel::leadingNumber(QStringView s)
     }
     if (!digits)
         return 0;
+    // A whole number of up to 15 digits is exact in a double: read it here
+    // (the scan of the search among the rows reads one per row).
+    const qsizetype sign = (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) ? 1 : 0;
+    if (!point && end - sign <= 15) {
+        double v = 0;
+        qsizetype k = sign;
+        for (; k < end && t[k].unicode() >= u'0' && t[k].unicode() <= u'9'; ++k)
+            v = v * 10 + (t[k].unicode() - u'0');
+        if (k == end)  // only ASCII digits; other digits go the long way
+            return t[0] == QLatin1Char('-') ? -v : v;
+    }
     return t.left(end).toDouble();
 }
 
@@ -354,26 +350,17 @@ void GridModel::sortRows(int column, SortKind kind)
 
     QVector<QString> cells(m_cells.size());
     QVector<quint8> colors(m_colors.size());
-    QVector<int> origin(m_rows);
     QVector<int> newPos(m_rows);
-    // The cells are moved, or copied while the ranks' work still reads
-    // them.
-    const bool own = m_cells.isDetached();
-    QString* src = own ? m_cells.data() : nullptr;
-    const QString* shared = std::as_const(m_cells).constData();
     for (int i = 0; i < m_rows; ++i) {
         const int from = order[i];
         newPos[from] = i;
-        origin[i] = m_origin.value(from, from);
-        const qsizetype f = qsizetype(from) * m_cols, t = qsizetype(i) * m_cols;
         for (int c = 0; c < m_cols; ++c) {
-            cells[t + c] = own ? std::move(src[f + c]) : shared[f + c];
-            colors[t + c] = m_colors[f + c];
+            cells[qsizetype(i) * m_cols + c] = std::move(m_cells[qsizetype(from) * m_cols + c]);
+            colors[qsizetype(i) * m_cols + c] = m_colors[qsizetype(from) * m_cols + c];
         }
     }
     m_cells = std::move(cells);
     m_colors = std::move(colors);
-    m_origin = std::move(origin);
 
     QModelIndexList after;
     after.reserve(before.size());
@@ -385,123 +372,36 @@ void GridModel::sortRows(int column, SortKind kind)
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void GridModel::dropTextRanks()
-{
-    if (m_ranksWork.valid()) {
-        // Its result is not wanted any more: it stops at its next check.
-        m_ranksCancel->store(true);
-        m_ranksWork.wait();
-    }
-    m_ranksWork = {};
-    m_ranksCancel.reset();
-    m_ranks.clear();
-    m_rankStale.clear();
-}
-
-void GridModel::prepareTextRanks()
-{
-    dropTextRanks();
-    // Below this the comparison sort is quick enough.
-    constexpr int kRanksFrom = 20000;
-    if (m_rows < kRanksFrom)
-        return;
-    // A column is of mostly distinct texts when at least half of 512 rows
-    // spread over the grid differ.
-    std::vector<int> columns;
-    for (int c = 0; c < m_cols; ++c) {
-        QSet<QStringView> seen;
-        const int samples = 512;
-        for (int k = 0; k < samples; ++k)
-            seen.insert(std::as_const(m_cells)[qsizetype(qint64(k) * m_rows / samples) * m_cols + c]);
-        if (seen.size() >= samples / 2)
-            columns.push_back(c);
-    }
-    m_rankStale.assign(size_t(m_cols), false);
-    if (columns.empty())
-        return;
-    // The work gets the cells shared, not copied: the grid's own next
-    // change of them makes its copy then.
-    m_ranksCancel = std::make_shared<std::atomic<bool>>(false);
-    m_ranksWork = std::async(std::launch::async, [cells = m_cells, rows = m_rows, cols = m_cols, columns,
-                                                  cancel = m_ranksCancel]() -> std::vector<std::vector<int>> {
-        struct Cancelled {};
-        std::vector<std::vector<int>> ranks(static_cast<size_t>(cols));
-        std::vector<int> order(static_cast<size_t>(rows));
-        unsigned checks = 0;
-        try {
-            for (const int c : columns) {
-                const auto text = [&](int r) { return QStringView(cells[qsizetype(r) * cols + c]); };
-                std::iota(order.begin(), order.end(), 0);
-                std::sort(order.begin(), order.end(), [&](int a, int b) {
-                    if ((++checks & 0xFFFF) == 0 && cancel->load(std::memory_order_relaxed))
-                        throw Cancelled();
-                    return text(a).compare(text(b), Qt::CaseSensitive) < 0;
-                });
-                std::vector<int>& rank = ranks[size_t(c)];
-                rank.resize(size_t(rows));
-                int next = 0;
-                for (int i = 0; i < rows; ++i) {
-                    if (i > 0 && text(order[size_t(i)]).compare(text(order[size_t(i - 1)]), Qt::CaseSensitive) != 0)
-                        ++next;
-                    rank[size_t(order[size_t(i)])] = next;
-                }
-            }
-        } catch (const Cancelled&) {
-            return {};
-        }
-        return ranks;
-    });
-}
-
-const std::vector<int>* GridModel::textRanks(int column)
-{
-    if (m_ranksWork.valid())
-        m_ranks = m_ranksWork.get();
-    if (size_t(column) >= m_ranks.size() || m_ranks[size_t(column)].empty()
-        || (size_t(column) < m_rankStale.size() && m_rankStale[size_t(column)]))
-        return nullptr;
-    return &m_ranks[size_t(column)];
-}
-
 bool GridModel::orderByRank(int column, bool descending, QVector<int>& order)
 {
-    // Each row's rank: the prepared ones, or else those of the column's
-    // distinct texts when there are few of them.
+    // Each row's rank: that of its text among the column's distinct texts,
+    // when there are few of them.
+    constexpr int kFewTexts = 4096;
     std::vector<int> rowRank(static_cast<size_t>(m_rows));
-    int ranks = 0;
-    if (const std::vector<int>* prepared = textRanks(column)) {
-        for (int r = 0; r < m_rows; ++r) {
-            const int rank = (*prepared)[size_t(m_origin[r])];
-            rowRank[size_t(r)] = rank;
-            ranks = std::max(ranks, rank + 1);
+    QHash<QStringView, int> group;
+    std::vector<QStringView> texts;
+    for (int r = 0; r < m_rows; ++r) {
+        const QStringView t = std::as_const(m_cells)[qsizetype(r) * m_cols + column];
+        auto it = group.constFind(t);
+        if (it == group.constEnd()) {
+            if (int(texts.size()) >= kFewTexts)
+                return false;
+            it = group.insert(t, int(texts.size()));
+            texts.push_back(t);
         }
-    } else {
-        constexpr int kFewTexts = 4096;
-        QHash<QStringView, int> group;
-        std::vector<QStringView> texts;
-        for (int r = 0; r < m_rows; ++r) {
-            const QStringView t = std::as_const(m_cells)[qsizetype(r) * m_cols + column];
-            auto it = group.constFind(t);
-            if (it == group.constEnd()) {
-                if (int(texts.size()) >= kFewTexts)
-                    return false;
-                it = group.insert(t, int(texts.size()));
-                texts.push_back(t);
-            }
-            rowRank[size_t(r)] = it.value();
-        }
-        std::vector<int> byText(texts.size());
-        std::iota(byText.begin(), byText.end(), 0);
-        std::sort(byText.begin(), byText.end(), [&](int a, int b) {
-            return texts[size_t(a)].compare(texts[size_t(b)], Qt::CaseSensitive) < 0;
-        });
-        std::vector<int> rankOfGroup(texts.size());
-        for (size_t i = 0; i < byText.size(); ++i)
-            rankOfGroup[size_t(byText[i])] = int(i);  // the texts of the groups differ
-        for (int r = 0; r < m_rows; ++r)
-            rowRank[size_t(r)] = rankOfGroup[size_t(rowRank[size_t(r)])];
-        ranks = int(texts.size());
+        rowRank[size_t(r)] = it.value();
     }
+    std::vector<int> byText(texts.size());
+    std::iota(byText.begin(), byText.end(), 0);
+    std::sort(byText.begin(), byText.end(), [&](int a, int b) {
+        return texts[size_t(a)].compare(texts[size_t(b)], Qt::CaseSensitive) < 0;
+    });
+    std::vector<int> rankOfGroup(texts.size());
+    for (size_t i = 0; i < byText.size(); ++i)
+        rankOfGroup[size_t(byText[i])] = int(i);  // the groups' texts all differ
+    for (int r = 0; r < m_rows; ++r)
+        rowRank[size_t(r)] = rankOfGroup[size_t(rowRank[size_t(r)])];
+    const int ranks = int(texts.size());
     // Rows placed by rank, in their present order within a rank.
     std::vector<int> start(static_cast<size_t>(ranks) + 1, 0);
     for (int r = 0; r < m_rows; ++r) {

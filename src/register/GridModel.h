@@ -8,10 +8,6 @@
 #include <QHash>
 #include <QStringList>
 #include <QVector>
-#include <atomic>
-#include <future>
-#include <memory>
-#include <vector>
 
 namespace kv7jr208 {
 
@@ -21,7 +17,6 @@ public:
     enum class SortKind { NumericAscending, NumericDescending, TextAscending, TextDescending };
 
     explicit GridModel(QObject* parent = nullptr);
-    ~GridModel() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -61,8 +56,7 @@ public:
     // come after the numbers, in text order). Sorting again by the same
     // column and kind with no change in between costs nothing (the search
     // among the rows sorts on every key). A text sort of a column of few
-    // distinct texts, or of one whose text order was worked out after the
-    // fill, places the rows by rank in one pass.
+    // distinct texts (dates, Yes/No) places the rows by rank in one pass.
     void sortRows(int column, SortKind kind);
 
     // True when a text reads as a number.
@@ -72,18 +66,8 @@ public:
 
 private:
     QString intern(int column, const QString& s);
-    // After a fill of many rows, the text order of each column of mostly
-    // distinct texts (numbers, ids) is worked out on a thread of its own,
-    // from a copy of the cells that the grid's changes leave alone: the
-    // first search in such a column then needs no comparison sort.
-    void prepareTextRanks();
-    // The text ranks of a column by row origin (equal texts, equal ranks),
-    // waiting for their work to end; nullptr when there are none or the
-    // column changed since.
-    const std::vector<int>* textRanks(int column);
-    void dropTextRanks();
-    // The rows' order by text rank, stable; false when the column has
-    // neither prepared ranks nor few distinct texts.
+    // The rows' order by the rank of their text in the column, stable;
+    // false when the column has too many distinct texts for it.
     bool orderByRank(int column, bool descending, QVector<int>& order);
     quint8 colorIndex(const QColor& c);
 
@@ -101,13 +85,6 @@ private:
     };
     QVector<Pool> m_pool;  // per column
     bool m_filling = false;
-    // Each row's place in the fill (rows appended later follow on); it
-    // moves with the row, so prepared ranks still find it after a sort.
-    QVector<int> m_origin;
-    std::future<std::vector<std::vector<int>>> m_ranksWork;
-    std::shared_ptr<std::atomic<bool>> m_ranksCancel;  // set: the work stops early
-    std::vector<std::vector<int>> m_ranks;  // by column, by origin; empty: none
-    std::vector<bool> m_rankStale;          // by column: changed since the fill
     // The column and kind of the last sort, while no row or cell changed.
     int m_sortedColumn = -1;
     SortKind m_sortedKind = SortKind::NumericAscending;

@@ -1,8 +1,8 @@
-// The register grid's row sort: the text sorts that place rows by rank
-// (ranks worked out after a large fill on a thread of their own, or those
-// of a column's few distinct texts) give the order of a plain stable sort
-// of the rows, in both directions, after a sort by another column, after
-// a cell's change and after a row is added.
+// The register grid's row sort: the text sorts that place rows by the rank
+// of their text among a column's few distinct texts, and the comparison
+// sort a column of many distinct texts still takes, give the order of a
+// plain stable sort of the rows, in both directions, after a sort by
+// another column, after a cell's change and after a row is added.
 #include "register/GridModel.h"
 
 #include <QtTest>
@@ -32,14 +32,14 @@ Rows plainSort(Rows rows, int column, bool descending)
     return rows;
 }
 
-// 30,000 rows (enough for the ranks to be prepared): an id, a number of
-// mostly distinct texts with repeats, letter case and blanks, a date of a
-// few hundred values, a yes/no column.
+// 6,000 rows: an id, a number of mostly distinct texts (more than are
+// ranked) with repeats, letter case and blanks, a date of a few hundred
+// values, a yes/no column.
 void fill(GridModel& g)
 {
     g.beginFill(4);
-    for (int i = 0; i < 30000; ++i) {
-        const int n = (i * 7919) % 26000;  // repeats some numbers
+    for (int i = 0; i < 6000; ++i) {
+        const int n = (i * 7919) % 5200;  // repeats some numbers
         const QString number = i % 5 == 0 ? QStringLiteral("jv/%1").arg(n)
                              : i % 17 == 0 ? QStringLiteral(" JV/%1").arg(n)
                                            : QStringLiteral("JV/%1").arg(n);
@@ -61,11 +61,11 @@ void TstGridModel::rankSortsMatchTheStableSort_data()
 {
     QTest::addColumn<int>("column");
     QTest::addColumn<int>("change");  // 0 none, 1 a cell of the column, 2 a row added
-    QTest::newRow("distinct texts (prepared ranks)") << 1 << 0;
+    QTest::newRow("many texts (comparison sort)") << 1 << 0;
     QTest::newRow("few texts (dates)") << 2 << 0;
     QTest::newRow("two texts (yes/no)") << 3 << 0;
-    QTest::newRow("distinct texts after a cell changed") << 1 << 1;
-    QTest::newRow("distinct texts after a row was added") << 1 << 2;
+    QTest::newRow("few texts after a cell changed") << 2 << 1;
+    QTest::newRow("two texts after a row was added") << 3 << 2;
 }
 
 void TstGridModel::rankSortsMatchTheStableSort()
@@ -77,8 +77,8 @@ void TstGridModel::rankSortsMatchTheStableSort()
     if (change == 1)
         g.setText(100, column, QStringLiteral("AAA changed"));
     if (change == 2)
-        g.appendRow({QStringLiteral("30000"), QStringLiteral("JV/0"), QStringLiteral("1/06/2026"),
-                     QStringLiteral("No")});
+        g.appendRow({QStringLiteral("6000"), QStringLiteral("JV/0"), QStringLiteral("1/06/2026"),
+                     QStringLiteral("Maybe")});
     // Each sort starts from the order another column's sort left, so the
     // order within equal texts is checked too.
     for (const bool descending : {false, true}) {
