@@ -25,18 +25,27 @@
 #include <QRadioButton>
 #include <QSqlQuery>
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 using namespace kv7jr208;
 
 namespace {
 
-double ms(const std::function<void()>& fn)
+// Wall time of fn in milliseconds; with cpu, the thread's CPU time as well
+// (steadier on a machine shared with other work; it leaves out any wait).
+double ms(const std::function<void()>& fn, double* cpu = nullptr)
 {
+    timespec c0{}, c1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
     QElapsedTimer t;
     t.start();
     fn();
-    return t.nsecsElapsed() / 1e6;
+    const double wall = t.nsecsElapsed() / 1e6;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+    if (cpu)
+        *cpu = double(c1.tv_sec - c0.tv_sec) * 1e3 + double(c1.tv_nsec - c0.tv_nsec) / 1e6;
+    return wall;
 }
 
 // Plain sort of one column's texts, as the baseline of a grid sort.
@@ -140,11 +149,19 @@ int main(int argc, char** argv)
             last = std::max(last, frm.TextMatrix(r, 1));
         chooseSort(frm, true, QStringLiteral("JournalNo"));
         frm.txtsearch->setText(last.left(3));
-        const double first = ms([&] { frm.SearchTheWordInGrid(); });
+        double firstCpu = 0;
+        const double first = ms([&] { frm.SearchTheWordInGrid(); }, &firstCpu);
         bench::row("grid search: first key (sorts)", rows, first, plainSort(frm, 1, false), bench::peakMiB());
+        bench::row("grid search: first key, CPU time", rows, firstCpu, 0, bench::peakMiB());
         frm.txtsearch->setText(last);
-        const double next = bench::bestMs(3, [&] { frm.SearchTheWordInGrid(); });
+        double next = 1e300, nextCpu = 1e300;
+        for (int i = 0; i < 3; ++i) {
+            double cpu = 0;
+            next = std::min(next, ms([&] { frm.SearchTheWordInGrid(); }, &cpu));
+            nextCpu = std::min(nextCpu, cpu);
+        }
         bench::row("grid search: next key", rows, next, 0, bench::peakMiB());
+        bench::row("grid search: next key, CPU time", rows, nextCpu, 0, bench::peakMiB());
         if (frm.TextMatrix(frm.Row(), 1) != last)
             std::fprintf(stderr, "grid search found %s, not %s\n", qPrintable(frm.TextMatrix(frm.Row(), 1)),
                          qPrintable(last));

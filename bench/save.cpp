@@ -4,11 +4,12 @@
 // save's time should hardly grow with the company: the numbering seeks the
 // highest number through an index instead of reading every number.
 //
-//   bench_save [--small PATH] [--big PATH] [--runs N]
+//   bench_save [--small PATH] [--big PATH] [--copy PATH] [--runs N]
 // --small: made once (demo data topped up to 1,000 vouchers) when missing.
 // --big: a copy is made of it (default /tmp/journal-bench-1m.db, made by
 // `journal init --demo --vouchers 1000000`) so that the original stays as
-// it is; the copy is kept in /tmp for later runs.
+// it is; the copy is kept in /tmp for later runs (--copy: where, default
+// /tmp/journal-bench-save-1m.db).
 #include "BenchSupport.h"
 
 #include "core/Connection.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QString small = QStringLiteral("/tmp/journal-bench-save-1k.db");
     QString big = QStringLiteral("/tmp/journal-bench-1m.db");
+    QString copy = QStringLiteral("/tmp/journal-bench-save-1m.db");
     int runs = 15;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
@@ -149,6 +151,8 @@ int main(int argc, char** argv)
             small = args[i + 1];
         else if (args[i] == QLatin1String("--big"))
             big = args[i + 1];
+        else if (args[i] == QLatin1String("--copy"))
+            copy = args[i + 1];
         else if (args[i] == QLatin1String("--runs"))
             runs = std::max(1, args[i + 1].toInt());
     }
@@ -160,7 +164,6 @@ int main(int argc, char** argv)
     try {
         if (!QFileInfo::exists(small))
             makeSmall(small);
-        const QString copy = QStringLiteral("/tmp/journal-bench-save-1m.db");
         if (!QFileInfo::exists(copy) && !copyDatabase(big, copy)) {
             std::fprintf(stderr, "cannot copy %s\n", qPrintable(big));
             return 1;

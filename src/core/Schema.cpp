@@ -200,6 +200,18 @@ const char* const kIndexes[] = {
     "CREATE INDEX ix_prefix ON aPrefix (CompanyID, InterfaceID, FinancialId)",
 };
 
+// The register's covering index: the list of a financial year in voucher id
+// order is read from this index alone, with no sort and no read of the
+// table. Company, year and id give the order; the date (the window's
+// condition), the shown columns and the department (the list of one
+// department) follow. IF NOT EXISTS: running it on a database that has the
+// index changes nothing.
+const char* const kRegisterIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS ix_jth_register_list ON JournalTransHeader "
+    "(CompanyID, FinancialID, JournalTransID, JournalTransDate, JournalNo, Cancelled, Posted, Confirmed, "
+    "DepartmentID)",
+};
+
 const char* const kViews[] = {
     "CREATE VIEW vwfinyearperiod AS SELECT financialid, sdate, edate FROM afinancialyear",
     // Accounts usable by a department: every account that is not one of the
@@ -370,6 +382,14 @@ QString typed(QString s, bool pg)
 
 } // namespace
 
+QStringList registerIndexes(bool postgres)
+{
+    QStringList out;
+    for (const char* s : kRegisterIndexes)
+        out << typed(QString::fromLatin1(s), postgres);
+    return out;
+}
+
 QStringList statements(bool postgres)
 {
     QStringList out;
@@ -377,6 +397,7 @@ QStringList statements(bool postgres)
         out << typed(QString::fromLatin1(s), postgres);
     for (const char* s : kIndexes)
         out << typed(QString::fromLatin1(s), postgres);
+    out << registerIndexes(postgres);
     for (const char* s : kViews)
         out << typed(QString::fromLatin1(s), postgres);
     if (postgres) {
@@ -467,7 +488,7 @@ PgIndex pgIndex(const QSqlDatabase& db, const QString& name)
 void upgradeIndex(const QSqlDatabase& db, bool pg, const QString& statement,
                   const std::function<void(const QString&)>& said)
 {
-    static const QRegularExpression re(QStringLiteral("^CREATE (UNIQUE )?INDEX (\\w+) (ON .*)$"),
+    static const QRegularExpression re(QStringLiteral("^CREATE (UNIQUE )?INDEX (?:IF NOT EXISTS )?(\\w+) (ON .*)$"),
                                        QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = re.match(statement);
     if (!m.hasMatch())

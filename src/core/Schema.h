@@ -14,6 +14,11 @@ void create(const QSqlDatabase& db);
 // True when the database holds the module's tables.
 bool present(const QSqlDatabase& db);
 
+// The register's indexes (CREATE INDEX IF NOT EXISTS), part of what
+// create() runs; running them again on a database that has them changes
+// nothing, so they also bring an older database up to date.
+QStringList registerIndexes(bool postgres);
+
 // The statements create() runs, for the given backend (the text search's
 // structures, which may be missing on PostgreSQL, come after them).
 QStringList statements(bool postgres);

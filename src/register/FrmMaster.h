@@ -51,6 +51,11 @@ public:
     QString GStrMasterSql;
     QVariantList GStrMasterBinds;
     QString strCancelReason;
+    // Reads every list through QSqlQuery even where SQLite's rows could be
+    // read directly (the two reads give the same grid; kept for comparing).
+    bool readThroughQuery = false;
+    // True when the last fill read SQLite's rows directly.
+    bool lastFillDirect() const { return m_lastFillDirect; }
     clsCoreGen objGen;
     clsCoreDb objDb;
     bool blnGridLoading = false;
@@ -168,10 +173,19 @@ private:
     // cells; maxLengths (when given) keeps the longest text per column.
     void recordTexts(const QSqlQuery& q, const QVector<bool>& dates, int n, QVector<int>* maxLengths,
                      QStringList& cells) const;
+    // The grid text of a date value (raw: the value as text).
+    QString shownDate(const QString& raw, const QVariant& v) const;
+    // The list read through SQLite's C API into the grid, with the texts
+    // the QSqlQuery read gives; false (the grid left mid-fill) when this
+    // build or connection cannot, or a value is neither null, an integer nor
+    // a text, or a step fails: the caller then reads through QSqlQuery,
+    // which reports any error.
+    bool fillFromSqlite(const QString& sql, const QVariantList& binds, QVector<int>& maxLengths);
 
     GridModel* m_grid;
     bool m_loaded = false;
     bool m_shown = false;
+    bool m_lastFillDirect = false;
     QString m_tableMain, m_tableRelation;
     QString m_helpFile;
     mutable QHash<QString, QString> m_dateTexts;

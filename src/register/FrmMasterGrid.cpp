@@ -2,11 +2,16 @@
 // texts (dates in the locale's short form, each distinct date formatted
 // once), the status colours, the headers and widths from the column
 // catalogue, and the re-read of one voucher's row after a save or delete.
+// On SQLite the rows are read through its C API straight into the grid's
+// storage where the build allows it (see SqliteRows); PostgreSQL, and
+// anything that reader does not take, goes through QSqlQuery. Both give
+// the same texts.
 #include "register/FrmMaster.h"
 
 #include "component/basJournal.h"
 #include "core/Sql.h"
 #include "host/clsGridLayout.h"
+#include "register/SqliteRows.h"
 
 #include <QComboBox>
 #include <QLocale>
@@ -14,6 +19,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace kv7jr208 {
 
@@ -34,6 +43,22 @@ QVector<bool> FrmMaster::dateColumns(const QSqlRecord& rec)
     return dates;
 }
 
+QString FrmMaster::shownDate(const QString& raw, const QVariant& v) const
+{
+    // Dates repeat heavily: each distinct one is formatted once, and a row
+    // with the previous row's date skips the look-up.
+    if (raw == m_lastDateRaw)
+        return m_lastDateText;
+    auto it = m_dateTexts.constFind(raw);
+    if (it == m_dateTexts.constEnd()) {
+        const QDate d = sql::date(v);
+        it = m_dateTexts.insert(raw, d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : raw);
+    }
+    m_lastDateRaw = raw;
+    m_lastDateText = it.value();
+    return m_lastDateText;
+}
+
 void FrmMaster::recordTexts(const QSqlQuery& q, const QVector<bool>& dates, int n, QVector<int>* maxLengths,
                             QStringList& cells) const
 {
@@ -45,28 +70,200 @@ void FrmMaster::recordTexts(const QSqlQuery& q, const QVector<bool>& dates, int 
             const bool isDate = dates.value(i) || v.typeId() == QMetaType::QDate
                                 || v.typeId() == QMetaType::QDateTime;
             raw = v.toString();
-            if (isDate) {
-                // Dates repeat heavily: each distinct one is formatted once,
-                // and a row with the previous row's date skips the look-up.
-                if (raw == m_lastDateRaw) {
-                    raw = m_lastDateText;
-                } else {
-                    auto it = m_dateTexts.constFind(raw);
-                    if (it == m_dateTexts.constEnd()) {
-                        const QDate d = sql::date(v);
-                        it = m_dateTexts.insert(raw,
-                                                d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : raw);
-                    }
-                    m_lastDateRaw = raw;
-                    m_lastDateText = it.value();
-                    raw = m_lastDateText;
-                }
-            }
+            if (isDate)
+                raw = shownDate(raw, v);
         }
         if (maxLengths && raw.size() > (*maxLengths)[i])
             (*maxLengths)[i] = int(raw.size());
         cells << raw.trimmed();
     }
+}
+
+namespace {
+
+// The short values (up to 16 bytes) of one column, each kept once with the
+// grid cell made of it, so a value met again costs a look-up and shares
+// the cell's text. A column of mostly distinct values (ids, numbers) stops
+// looking once the table is full and still misses.
+class ShortValues {
+public:
+    // The size an integer's 8 bytes are looked up with (no text has it).
+    static constexpr int kIntegerSize = -2;
+
+
+    // The cell of a value seen before, else nullptr.
+    const QString* find(const char* data, int size)
+    {
+        if (m_off || m_slots.empty() || (size > 16 && size != kIntegerSize))
+            return nullptr;
+        const Key k = key(data, size);
+        for (size_t i = k.hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+            const Slot& s = m_slots[i];
+            if (s.size < 0) {
+                if (m_count >= kMax && ++m_missesWhenFull > kMax) {
+                    m_off = true;
+                    m_slots = std::vector<Slot>();
+                }
+                return nullptr;
+            }
+            if (s.size == size && s.a == k.a && s.b == k.b)
+                return &s.cell;
+        }
+    }
+
+    void add(const char* data, int size, const QString& cell)
+    {
+        if (m_off || (size > 16 && size != kIntegerSize) || m_count >= kMax)
+            return;
+        if (m_slots.empty())
+            m_slots.resize(kSlots);
+        const Key k = key(data, size);
+        size_t i = k.hash & (kSlots - 1);
+        while (m_slots[i].size >= 0)
+            i = (i + 1) & (kSlots - 1);
+        m_slots[i] = {k.a, k.b, size, cell};
+        ++m_count;
+    }
+
+private:
+    static constexpr size_t kSlots = 8192;  // a power of two
+    static constexpr int kMax = 4096;       // at most half full
+    struct Key {
+        quint64 a = 0, b = 0;
+        size_t hash = 0;
+    };
+    struct Slot {
+        quint64 a = 0, b = 0;
+        int size = -1;  // -1: empty; kIntegerSize: an integer
+        QString cell;
+    };
+    static Key key(const char* data, int size)
+    {
+        Key k;
+        const int bytes = size == kIntegerSize ? 8 : size;
+        std::memcpy(&k.a, data, size_t(std::min(bytes, 8)));
+        if (bytes > 8)
+            std::memcpy(&k.b, data + 8, size_t(bytes - 8));
+        const quint64 h = (k.a * 0x9E3779B97F4A7C15ull) ^ ((k.b + quint64(size)) * 0xC2B2AE3D27D4EB4Full);
+        k.hash = size_t(h ^ (h >> 29));
+        return k;
+    }
+    std::vector<Slot> m_slots;
+    int m_count = 0;
+    int m_missesWhenFull = 0;
+    bool m_off = false;
+};
+
+// An integer in decimal, as QString::number writes it.
+QString decimal(qint64 v)
+{
+    char16_t buf[24];
+    char16_t* end = buf + 24;
+    char16_t* p = end;
+    quint64 u = v < 0 ? 0 - quint64(v) : quint64(v);
+    do {
+        *--p = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0)
+        *--p = u'-';
+    return QString(reinterpret_cast<const QChar*>(p), end - p);
+}
+
+} // namespace
+
+bool FrmMaster::fillFromSqlite(const QString& sqlText, const QVariantList& binds, QVector<int>& maxLengths)
+{
+    SqliteRows rows;
+    if (readThroughQuery || !rows.open(adocon, sqlText, binds))
+        return false;
+    const int n = rows.columns();
+    maxLengths = QVector<int>(n + 1, 0);
+    m_grid->beginFill(n);
+    // Per column: the bytes of the last value read and the cell made of
+    // them, since neighbouring rows mostly repeat a value ("No"), and the
+    // column's short values met before.
+    struct Column {
+        std::string bytes;
+        QString cell;
+        bool held = false;
+        SqliteRows::Cell heldKind = SqliteRows::Cell::Null;
+        bool repeats = true;
+        int hits = 0, misses = 0;
+        bool date = false;
+        ShortValues seen;
+    };
+    std::vector<Column> cols(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        cols[size_t(i)].date = rows.columnName(i).contains(QLatin1String("date"), Qt::CaseInsensitive);
+    // Giving up part way leaves an empty fill for the QSqlQuery read to
+    // start over.
+    const auto giveUp = [this] {
+        m_grid->beginFill(0);
+        return false;
+    };
+    for (;;) {
+        const int step = rows.next();
+        if (step < 0)
+            return giveUp();
+        if (step == 0)
+            break;
+        QString* cells = m_grid->newRowDuringFill();
+        for (int i = 0; i < n; ++i) {
+            Column& col = cols[size_t(i)];
+            qint64 integer = 0;
+            const char* data = nullptr;
+            int size = 0;
+            const SqliteRows::Cell kind = rows.cell(i, integer, data, size);
+            switch (kind) {
+            case SqliteRows::Cell::Null:
+                col.held = false;
+                continue;  // the cell stays empty
+            case SqliteRows::Cell::Other:
+                return giveUp();
+            case SqliteRows::Cell::Integer:
+                // The value's own bytes stand for it; a size no text has
+                // tells the two apart.
+                data = reinterpret_cast<const char*>(&integer);
+                size = ShortValues::kIntegerSize;
+                break;
+            case SqliteRows::Cell::Text:
+                break;
+            }
+            const size_t length = kind == SqliteRows::Cell::Integer ? sizeof integer : size_t(size);
+            if (col.repeats) {
+                if (col.held && col.heldKind == kind && length == col.bytes.size()
+                    && std::memcmp(data, col.bytes.data(), length) == 0) {
+                    cells[i] = col.cell;
+                    ++col.hits;
+                    continue;
+                }
+                // A column whose rows hardly ever repeat the row before
+                // (ids, numbers) is not compared any more.
+                if (++col.misses == 1024 && col.hits < 64)
+                    col.repeats = false;
+                col.bytes.assign(data, length);
+                col.held = true;
+                col.heldKind = kind;
+            }
+            if (const QString* known = col.seen.find(data, size)) {
+                col.cell = *known;
+            } else {
+                // The text the QSqlQuery read makes of the same value: an
+                // integer in decimal, a text as it is.
+                QString raw = kind == SqliteRows::Cell::Integer ? decimal(integer)
+                                                                : QString::fromUtf8(data, size);
+                if (col.date)
+                    raw = shownDate(raw, QVariant(raw));
+                if (raw.size() > maxLengths[i])
+                    maxLengths[i] = int(raw.size());
+                col.cell = raw.trimmed();
+                col.seen.add(data, size, col.cell);
+            }
+            cells[i] = col.cell;
+        }
+    }
+    return true;
 }
 
 void FrmMaster::GridPopulate(const QString& sqlText, const QVariantList& binds, const QString& tableMain,
@@ -96,22 +293,29 @@ void FrmMaster::GridPopulate(const QString& sqlText, const QVariantList& binds, 
             }
         } finish{this};
 
-        QSqlQuery q = sql::run(adocon, sqlText, binds);
-        const int n = q.record().count();
-        QVector<int> maxLengths(n + 1, 0);
-        m_grid->beginFill(n);
         finish.filling = true;
         m_dateTexts.clear();
         m_lastDateRaw.clear();
         m_lastDateText.clear();
-        const QVector<bool> dates = dateColumns(q.record());
-        QStringList cells;
-        cells.reserve(n);
-        while (q.next()) {
-            recordTexts(q, dates, n, &maxLengths, cells);
-            m_grid->appendRowDuringFill(cells);
+        QVector<int> maxLengths;
+        // SQLite's rows are read straight into the grid where this build
+        // can; anything that reader does not take is read again here.
+        m_lastFillDirect = fillFromSqlite(sqlText, binds, maxLengths);
+        if (!m_lastFillDirect) {
+            QSqlQuery q = sql::run(adocon, sqlText, binds);
+            const int n = q.record().count();
+            maxLengths = QVector<int>(n + 1, 0);
+            m_grid->beginFill(n);
+            const QVector<bool> dates = dateColumns(q.record());
+            QStringList cells;
+            cells.reserve(n);
+            while (q.next()) {
+                recordTexts(q, dates, n, &maxLengths, cells);
+                m_grid->appendRowDuringFill(cells);
+            }
+            q.finish();
         }
-        q.finish();
+        const int n = m_grid->columnCount();
         if (m_grid->rowCount() == 0)
             m_grid->appendRowDuringFill({});  // the empty data row under the headers
         ColorStatusRows();
@@ -139,9 +343,9 @@ void FrmMaster::ColorStatusRows()
         return;
     for (int r = 0; r < rows; ++r) {
         QColor c;
-        if (m_grid->text(r, 3) == QLatin1String("Yes"))
+        if (m_grid->cell(r, 3) == QLatin1String("Yes"))
             c = kRed;
-        if (m_grid->text(r, 4) == QLatin1String("Yes"))
+        if (m_grid->cell(r, 4) == QLatin1String("Yes"))
             c = kGreen;
         if (c.isValid()) {
             for (int col = 0; col <= 5 && col < m_grid->columnCount(); ++col)

@@ -46,23 +46,47 @@ private:
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
+// A UTF-16 unit with its letter case folded, as the case-blind comparison
+// folds it (ASCII directly).
+inline char16_t folded(char16_t ch)
+{
+    if (ch < 128)
+        return ch >= u'A' && ch <= u'Z' ? char16_t(ch + 32) : ch;
+    return char16_t(QChar::toCaseFolded(ch));
+}
+
 // The data row index (from 0) of the first row whose text in column c begins
 // with t, in the rows' present order; -1 when none does. In numeric mode the
 // leading number of a cell's first t.size() characters is compared with the
-// leading number of t; in text mode the texts, letter case ignored.
+// leading number of t; in text mode the texts, letter case ignored. The
+// cells are read in place; a cell shorter than t, or whose first letter
+// differs from t's whatever the case, is passed over without the full
+// comparison.
 int firstRowStartingWith(const GridModel& grid, int c, const QString& t, bool numeric)
 {
     const int rows = grid.rowCount();
     if (numeric) {
         const double b = GridModel::leadingNumber(t);
         for (int r = 0; r < rows; ++r)
-            if (GridModel::leadingNumber(grid.text(r, c).trimmed().left(t.size())) == b)
+            if (GridModel::leadingNumber(QStringView(grid.cell(r, c)).trimmed().left(t.size())) == b)
                 return r;
         return -1;
     }
-    for (int r = 0; r < rows; ++r)
-        if (QStringView(grid.text(r, c)).trimmed().startsWith(t, Qt::CaseInsensitive))
+    const char16_t first = t.front().unicode();
+    const bool quick = !QChar::isSurrogate(first);
+    const char16_t firstFolded = folded(first);
+    for (int r = 0; r < rows; ++r) {
+        const QString& cell = grid.cell(r, c);
+        if (cell.size() < t.size())
+            continue;
+        const QStringView v = QStringView(cell).trimmed();
+        if (v.size() < t.size())
+            continue;
+        if (quick && !QChar::isSurrogate(v.front().unicode()) && folded(v.front().unicode()) != firstFolded)
+            continue;
+        if (v.startsWith(t, Qt::CaseInsensitive))
             return r;
+    }
     return -1;
 }
 } // namespace

@@ -46,7 +46,9 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
 
 void GridModel::beginFill(int columns)
 {
-    beginResetModel();
+    // A fill begun again before its end starts over within the same reset.
+    if (!m_filling)
+        beginResetModel();
     m_filling = true;
     m_sortedColumn = -1;
     m_cols = std::max(0, columns);
@@ -95,11 +97,25 @@ void GridModel::appendRowDuringFill(const QStringList& cells)
     ++m_rows;
 }
 
+QString* GridModel::newRowDuringFill()
+{
+    m_sortedColumn = -1;
+    const qsizetype at = m_cells.size();
+    // Growing by resize lets the storage be reallocated in place.
+    m_cells.resize(at + m_cols);
+    m_colors.resize(m_cells.size());
+    ++m_rows;
+    return m_cells.data() + at;
+}
+
 void GridModel::endFill()
 {
+    if (!m_filling)
+        return;
     m_filling = false;
     m_pool.clear();
     m_cells.squeeze();
+    m_colors.squeeze();
     endResetModel();
 }
 
@@ -221,9 +237,9 @@ bool GridModel::isNumeric(const QString& s)
     return ok;
 }
 
-double GridModel::leadingNumber(const QString& s)
+double GridModel::leadingNumber(QStringView s)
 {
-    const QString t = s.trimmed();
+    const QStringView t = s.trimmed();
     int end = 0;
     if (end < t.size() && (t[end] == QLatin1Char('-') || t[end] == QLatin1Char('+')))
         ++end;
@@ -241,6 +257,17 @@ double GridModel::leadingNumber(const QString& s)
     }
     if (!digits)
         return 0;
+    // A whole number of up to 15 digits is exact in a double: read it here
+    // (the scan of the search among the rows reads one per row).
+    const qsizetype sign = (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) ? 1 : 0;
+    if (!point && end - sign <= 15) {
+        double v = 0;
+        qsizetype k = sign;
+        for (; k < end && t[k].unicode() >= u'0' && t[k].unicode() <= u'9'; ++k)
+            v = v * 10 + (t[k].unicode() - u'0');
+        if (k == end)  // only ASCII digits; other digits go the long way
+            return t[0] == QLatin1Char('-') ? -v : v;
+    }
     return t.left(end).toDouble();
 }
 
@@ -296,7 +323,7 @@ void GridModel::sortRows(int column, SortKind kind)
         struct Key { double num; QStringView text; int row; bool isNum; };
         std::vector<Key> keys(static_cast<size_t>(m_rows));
         for (int r = 0; r < m_rows; ++r) {
-            const QString& cell = m_cells[qsizetype(r) * m_cols + column];
+            const QString& cell = std::as_const(m_cells)[qsizetype(r) * m_cols + column];
             bool ok = false;
             const double v = numberOf(cell, ok);
             keys[size_t(r)] = {ok ? v : 0.0, cell, r, ok};
@@ -310,11 +337,11 @@ void GridModel::sortRows(int column, SortKind kind)
         });
         for (int i = 0; i < m_rows; ++i)
             order[i] = keys[size_t(i)].row;
-    } else {
+    } else if (!orderByRank(column, descending, order)) {
         struct Key { QStringView text; int row; };
         std::vector<Key> keys(static_cast<size_t>(m_rows));
         for (int r = 0; r < m_rows; ++r)
-            keys[size_t(r)] = {m_cells[qsizetype(r) * m_cols + column], r};
+            keys[size_t(r)] = {std::as_const(m_cells)[qsizetype(r) * m_cols + column], r};
         std::stable_sort(keys.begin(), keys.end(),
                          [&](const Key& ka, const Key& kb) { return textLess(ka.text, kb.text); });
         for (int i = 0; i < m_rows; ++i)
@@ -343,6 +370,50 @@ void GridModel::sortRows(int column, SortKind kind)
     m_sortedColumn = column;
     m_sortedKind = kind;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+bool GridModel::orderByRank(int column, bool descending, QVector<int>& order)
+{
+    // Each row's rank: that of its text among the column's distinct texts,
+    // when there are few of them.
+    constexpr int kFewTexts = 4096;
+    std::vector<int> rowRank(static_cast<size_t>(m_rows));
+    QHash<QStringView, int> group;
+    std::vector<QStringView> texts;
+    for (int r = 0; r < m_rows; ++r) {
+        const QStringView t = std::as_const(m_cells)[qsizetype(r) * m_cols + column];
+        auto it = group.constFind(t);
+        if (it == group.constEnd()) {
+            if (int(texts.size()) >= kFewTexts)
+                return false;
+            it = group.insert(t, int(texts.size()));
+            texts.push_back(t);
+        }
+        rowRank[size_t(r)] = it.value();
+    }
+    std::vector<int> byText(texts.size());
+    std::iota(byText.begin(), byText.end(), 0);
+    std::sort(byText.begin(), byText.end(), [&](int a, int b) {
+        return texts[size_t(a)].compare(texts[size_t(b)], Qt::CaseSensitive) < 0;
+    });
+    std::vector<int> rankOfGroup(texts.size());
+    for (size_t i = 0; i < byText.size(); ++i)
+        rankOfGroup[size_t(byText[i])] = int(i);  // the groups' texts all differ
+    for (int r = 0; r < m_rows; ++r)
+        rowRank[size_t(r)] = rankOfGroup[size_t(rowRank[size_t(r)])];
+    const int ranks = int(texts.size());
+    // Rows placed by rank, in their present order within a rank.
+    std::vector<int> start(static_cast<size_t>(ranks) + 1, 0);
+    for (int r = 0; r < m_rows; ++r) {
+        const int k = descending ? ranks - 1 - rowRank[size_t(r)] : rowRank[size_t(r)];
+        rowRank[size_t(r)] = k;
+        ++start[size_t(k) + 1];
+    }
+    for (int k = 0; k < ranks; ++k)
+        start[size_t(k) + 1] += start[size_t(k)];
+    for (int r = 0; r < m_rows; ++r)
+        order[start[size_t(rowRank[size_t(r)])]++] = r;
+    return true;
 }
 
 } // namespace kv7jr208

@@ -24,8 +24,14 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
 
     // Filling: reset to columns x 0 rows, append rows, then end the fill.
+    // beginFill during a fill starts it over; endFill outside one does
+    // nothing.
     void beginFill(int columns);
     void appendRowDuringFill(const QStringList& cells);
+    // A new row of empty cells, for the caller to set in place: the cells
+    // are stored as the caller sets them, so a reader that shares its
+    // repeated texts itself skips the sharing here.
+    QString* newRowDuringFill();
     void endFill();
 
     // Appends one row and tells the view.
@@ -33,6 +39,8 @@ public:
     void setColumnCount(int columns);
 
     QString text(int row, int column) const;
+    // The text of a cell without a copy; row and column must be in range.
+    const QString& cell(int row, int column) const { return m_cells[qsizetype(row) * m_cols + column]; }
     void setText(int row, int column, const QString& value);
     QStringList rowTexts(int row) const;
     // Invalid colour = the view's default text colour.
@@ -47,16 +55,20 @@ public:
     // Numeric kinds compare numbers as numbers (texts that are not numbers
     // come after the numbers, in text order). Sorting again by the same
     // column and kind with no change in between costs nothing (the search
-    // among the rows sorts on every key).
+    // among the rows sorts on every key). A text sort of a column of few
+    // distinct texts (dates, Yes/No) places the rows by rank in one pass.
     void sortRows(int column, SortKind kind);
 
     // True when a text reads as a number.
     static bool isNumeric(const QString& s);
     // Leading number of a text (0 when it has none).
-    static double leadingNumber(const QString& s);
+    static double leadingNumber(QStringView s);
 
 private:
     QString intern(int column, const QString& s);
+    // The rows' order by the rank of their text in the column, stable;
+    // false when the column has too many distinct texts for it.
+    bool orderByRank(int column, bool descending, QVector<int>& order);
     quint8 colorIndex(const QColor& c);
 
     int m_cols = 0;

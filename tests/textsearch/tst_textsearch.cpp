@@ -162,6 +162,7 @@ void removeNewStructures(const TestDb& t)
     }
     t.exec("DROP INDEX ix_jth_register");
     t.exec("DROP TABLE journalreversal");
+    t.exec("DROP INDEX ix_jth_register_list");
 }
 
 // Fast and plain paths give the same rows for each of the searches, on t.
@@ -302,7 +303,9 @@ void TstTextSearch::upgradeAddsWhatInitMakes()
     QVERIFY2(first.code == 0, qPrintable(first.err));
     QVERIFY2(first.err.contains("added the index ix_jth_register") && first.err.contains("is up to date."),
              qPrintable(first.err));
-    QVERIFY2(first.err.contains("added the table journalreversal"), qPrintable(first.err));
+    QVERIFY2(first.err.contains("added the table journalreversal")
+                 && first.err.contains("added the index ix_jth_register_list"),
+             qPrintable(first.err));
     QCOMPARE(catalogue(old, false), catalogue(made, false));
     if (old.postgres)  // the server writes its definitions the same way whoever made them
         QCOMPARE(catalogue(old, true), catalogue(made, true));
