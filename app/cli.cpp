@@ -53,7 +53,8 @@ QString usage()
         "  journal init --db DB [--demo] [--vouchers N] [--company C]\n"
         "      Creates the journal tables in a new database; --demo adds the demo\n"
         "      data, --vouchers N adds N more vouchers to company C (for measuring).\n"
-        "      A database that already holds the tables is left as it is.\n"
+        "      A database that already holds the tables is left as it is.\n")
+        + importUsage() + QStringLiteral(
         "  journal --help | --version\n"
         "\n"
         "DB is an SQLite file (PATH or sqlite:PATH) or postgresql://user@host:port/dbname;\n"

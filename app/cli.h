@@ -37,4 +37,10 @@ int runInit(const Options& o);
 // Opens the register; needs a QApplication. Returns the exit code.
 int runOpen(const Options& o);
 
+// journal import ARGS (the arguments after "import"): vouchers from a CSV
+// file. Needs a QCoreApplication. Returns the exit code (2 for wrong
+// arguments, 1 when the file is refused).
+int runImport(const QStringList& args);
+QString importUsage();
+
 } // namespace journalapp

@@ -11,6 +11,12 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
 
+    // Commands with arguments of their own, by name.
+    if (!args.isEmpty() && args[0] == QLatin1String("import")) {
+        QCoreApplication app(argc, argv);
+        return journalapp::runImport(args.mid(1));
+    }
+
     journalapp::Options o;
     QString error;
     if (!journalapp::parse(args, o, error)) {

@@ -95,13 +95,19 @@ void insertLines(const QSqlDatabase& db, const Voucher& v, qint64 voucherId)
     q.finish();
 }
 
-Saved insertNew(const QSqlDatabase& db, const Voucher& v)
+qint64 nextVoucherId(const QSqlDatabase& db, int companyId)
+{
+    return sql::toInt(sql::scalar(db, QStringLiteral(
+        "SELECT COALESCE(max(JournalTransID), 0) + 1 FROM JournalTransHeader WHERE CompanyID = ?"),
+        {companyId}).value_or(QVariant(1)));
+}
+
+Saved insertNew(const QSqlDatabase& db, const Voucher& v, Draws* draws)
 {
     Saved out;
-    out.number = numbering::nextNumber(db, v.companyId, v.financialId, v.departmentId);
-    out.id = sql::toInt(sql::scalar(db, QStringLiteral(
-        "SELECT COALESCE(max(JournalTransID), 0) + 1 FROM JournalTransHeader WHERE CompanyID = ?"),
-        {v.companyId}).value_or(QVariant(1)));
+    out.number = draws ? draws->nextNumber(db, v.companyId, v.financialId, v.departmentId)
+                       : numbering::nextNumber(db, v.companyId, v.financialId, v.departmentId);
+    out.id = draws ? draws->nextId(db, v.companyId) : nextVoucherId(db, v.companyId);
 
     QString columns = QStringLiteral(
         "JournalTransID, CompanyID, JournalNo, JournalTransDate, Remarks, Cancelled, CancelledRemarks, Posted, "
@@ -180,27 +186,84 @@ std::optional<TextRefusal> textRefusal(const Voucher& v)
     return std::nullopt;
 }
 
-Saved save(const QSqlDatabase& db, const Voucher& given, const std::function<void(const Saved&)>& beforeCommit)
+namespace {
+// The checks before anything is written, and the texts as they are
+// written, the same on every backend.
+Voucher checkedRecord(const Voucher& given)
 {
     checkLines(given);
     if (!given.date.isValid())
         refuse(err::BadInput, QStringLiteral("The voucher has no valid date."));
     if (const auto why = textRefusal(given))
         refuse(err::BadInput, why->message);
-    // The texts as they are written, the same on every backend.
     Voucher v = given;
     v.remarks = textlimits::stored(given.remarks);
     v.exchangeRates = textlimits::stored(given.exchangeRates);
     for (VoucherLine& l : v.lines)
         l.remarks = textlimits::stored(l.remarks);
+    return v;
+}
 
-    sql::WriteTransaction tx(db, v.companyId);
-    const Saved out = v.existingId > 0 ? rewrite(db, v) : insertNew(db, v);
+Saved writeChecked(const QSqlDatabase& db, const Voucher& v, Draws* draws)
+{
+    const Saved out = v.existingId > 0 ? rewrite(db, v) : insertNew(db, v, draws);
     insertLines(db, v, out.id);
+    return out;
+}
+} // namespace
+
+Saved save(const QSqlDatabase& db, const Voucher& given, const std::function<void(const Saved&)>& beforeCommit)
+{
+    const Voucher v = checkedRecord(given);
+    sql::WriteTransaction tx(db, v.companyId);
+    const Saved out = writeChecked(db, v, nullptr);
     if (beforeCommit)
         beforeCommit(out);
     tx.commit();
     return out;
+}
+
+Saved write(const QSqlDatabase& db, const Voucher& given, Draws* draws)
+{
+    return writeChecked(db, checkedRecord(given), draws);
+}
+
+qint64 Draws::nextId(const QSqlDatabase& db, int companyId)
+{
+    auto it = m_lastId.find(companyId);
+    if (it == m_lastId.end())
+        it = m_lastId.insert(companyId, nextVoucherId(db, companyId));
+    else
+        ++*it;
+    return *it;
+}
+
+QString Draws::nextNumber(const QSqlDatabase& db, int companyId, int financialId, int departmentId)
+{
+    const QString where = QStringLiteral("%1/%2/%3").arg(companyId).arg(financialId).arg(departmentId);
+    auto p = m_prefix.find(where);
+    if (p == m_prefix.end())
+        p = m_prefix.insert(where, numbering::journalPrefix(db, companyId, financialId, departmentId));
+    const QString prefix = *p;
+    QStringList& drawn = m_prefixes[companyId];
+    if (!drawn.contains(prefix))
+        drawn << prefix;
+    // Series that overlap (one prefix starts with the other) share numbers:
+    // the database is asked each time for those.
+    bool shared = false;
+    for (const QString& other : drawn)
+        shared = shared || (other != prefix && (other.startsWith(prefix) || prefix.startsWith(other)));
+    const QString key = QString::number(companyId) + QLatin1Char('/') + prefix;
+    auto last = m_lastTail.find(key);
+    if (shared || last == m_lastTail.end()) {
+        const QString number = numbering::nextJournalNo(db, companyId, prefix);
+        m_lastTail.insert(key, numbering::numericTail(number, prefix).value_or(0));
+        return number;
+    }
+    if (*last == std::numeric_limits<qint64>::max())
+        refuse(err::Overflow, QStringLiteral("The journal numbers of prefix \"%1\" cannot go higher.").arg(prefix));
+    ++*last;
+    return prefix + QString::number(*last);
 }
 
 qint64 leadingNumber(const QString& text)

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
+#include <QStringList>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
@@ -84,6 +86,32 @@ std::optional<TextRefusal> textRefusal(const Voucher& v);
 // written, on every backend alike.
 Saved save(const QSqlDatabase& db, const Voucher& v,
            const std::function<void(const Saved&)>& beforeCommit = {});
+
+// The ids and numbers of new vouchers drawn one after another inside one
+// write transaction (the file import saves many there). The first draw of a
+// company's id or of a number series reads the database as a single save
+// does; the next ones go on from the last drawn, since no other writer can
+// add a voucher while the transaction holds the company's lock. A series
+// whose prefix begins another drawn prefix (or is begun by one) shares
+// numbers with it, so each of its draws reads the database again.
+class Draws {
+public:
+    qint64 nextId(const QSqlDatabase& db, int companyId);
+    QString nextNumber(const QSqlDatabase& db, int companyId, int financialId, int departmentId);
+
+private:
+    QHash<int, qint64> m_lastId;
+    QHash<QString, QString> m_prefix;        // "company/year/department" -> prefix
+    QHash<QString, qint64> m_lastTail;       // "company/prefix" -> last drawn tail
+    QHash<int, QStringList> m_prefixes;      // company -> prefixes drawn
+};
+
+// Writes the voucher inside a write transaction the caller holds
+// (sql::WriteTransaction on v.companyId), with the same checks and texts as
+// save; draws, when given, continues ids and numbers from the caller's
+// earlier writes in the transaction. Throws JournalError; the caller's
+// transaction is then to be rolled back.
+Saved write(const QSqlDatabase& db, const Voucher& v, Draws* draws = nullptr);
 
 // The numeric value at the start of a text after blanks ("12abc" -> 12,
 // "" -> 0): the payroll link number of a line as the lines list holds it.
