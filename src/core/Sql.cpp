@@ -117,6 +117,27 @@ int exec(const QSqlDatabase& db, const QString& sql, const QVariantList& binds)
     return n;
 }
 
+Statement::Statement(const QSqlDatabase& db, const QString& sql) : m_db(db), m_sql(sql), m_query(db) {}
+
+int Statement::exec(const QVariantList& binds)
+{
+    refuseNul(binds);
+    if (!m_db.isOpen())
+        notOpen(m_db);
+    if (!m_prepared) {
+        if (!m_query.prepare(m_sql))
+            fail(m_db, m_query.lastError());
+        m_prepared = true;
+    }
+    for (int i = 0; i < int(binds.size()); ++i)
+        m_query.bindValue(i, binds[i]);
+    if (!m_query.exec())
+        fail(m_db, m_query.lastError());
+    const int n = m_query.numRowsAffected();
+    m_query.finish();
+    return n;
+}
+
 bool tableExists(const QSqlDatabase& db, const QString& table)
 {
     if (!db.isOpen())

@@ -44,14 +44,6 @@ QVariant id32(qint64 v, const QString& what)
     return QVariant(qint32(v));
 }
 
-// The lines' statement runs outside sql::run (one prepared statement for
-// many rows), so its errors are converted by the same function.
-[[noreturn]] void statementFailed(const QSqlDatabase& db, const QSqlQuery& q)
-{
-    sql::fail(db, q.lastError(), QStringLiteral("kv7jr208.Database"),
-              QStringLiteral("The voucher's lines could not be written."));
-}
-
 void checkLines(const Voucher& v)
 {
     if (v.lines.empty())
@@ -66,14 +58,25 @@ void checkLines(const Voucher& v)
     }
 }
 
-void insertLines(const QSqlDatabase& db, const Voucher& v, qint64 voucherId)
+const QString kInsertLine = QStringLiteral(
+    "INSERT INTO JournalTransDetails (JournalTransDetailID, CompanyID, JournalTransID, AccountID, "
+    "JournalTransCredit, Amount, Remarks, PayrollLinktransId) VALUES (?,?,?,?,?,?,?,?)");
+const QString kHeaderColumns = QStringLiteral(
+    "JournalTransID, CompanyID, JournalNo, JournalTransDate, Remarks, Cancelled, CancelledRemarks, Posted, "
+    "FinancialID, DepartmentID, exchangerate, exchangerates, depexrates, Confirmed");
+const QString kHeaderMarks = QStringLiteral("?,?,?,?,?,0,NULL,0,?,?,?,?,?,?");
+
+QString headerInsert(const QString& columns, const QString& marks)
+{
+    return QStringLiteral("INSERT INTO JournalTransHeader (") + columns + QStringLiteral(") VALUES (") + marks
+           + QLatin1Char(')');
+}
+
+void insertLines(const QSqlDatabase& db, const Voucher& v, qint64 voucherId, Batch* batch)
 {
     // One prepared statement for all the lines: a voucher may have many.
-    QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral(
-            "INSERT INTO JournalTransDetails (JournalTransDetailID, CompanyID, JournalTransID, AccountID, "
-            "JournalTransCredit, Amount, Remarks, PayrollLinktransId) VALUES (?,?,?,?,?,?,?,?)")))
-        statementFailed(db, q);
+    std::optional<sql::Statement> own;
+    sql::Statement& insert = batch ? batch->lines() : own.emplace(db, kInsertLine);
     const QVariant voucher = id32(voucherId, QStringLiteral("voucher id"));
     const QVariant noPayroll(QMetaType(QMetaType::Int));
     // The voucher has no lines at this point (new, or its lines deleted in
@@ -81,18 +84,11 @@ void insertLines(const QSqlDatabase& db, const Voucher& v, qint64 voucherId)
     qint64 lineId = 0;
     for (const VoucherLine& l : v.lines) {
         ++lineId;
-        q.bindValue(0, id32(lineId, QStringLiteral("line id")));
-        q.bindValue(1, v.companyId);
-        q.bindValue(2, voucher);
-        q.bindValue(3, id32(l.accountId, QStringLiteral("account id")));
-        q.bindValue(4, l.credit ? 1 : 0);
-        q.bindValue(5, money::toBind(l.amountCents));
-        q.bindValue(6, l.remarks.trimmed());
-        q.bindValue(7, l.payrollLinkId > 0 ? id32(l.payrollLinkId, QStringLiteral("payroll link")) : noPayroll);
-        if (!q.exec())
-            statementFailed(db, q);
+        insert.exec({id32(lineId, QStringLiteral("line id")), v.companyId, voucher,
+                     id32(l.accountId, QStringLiteral("account id")), l.credit ? 1 : 0, money::toBind(l.amountCents),
+                     l.remarks.trimmed(),
+                     l.payrollLinkId > 0 ? id32(l.payrollLinkId, QStringLiteral("payroll link")) : noPayroll});
     }
-    q.finish();
 }
 
 qint64 nextVoucherId(const QSqlDatabase& db, int companyId)
@@ -102,29 +98,26 @@ qint64 nextVoucherId(const QSqlDatabase& db, int companyId)
         {companyId}).value_or(QVariant(1)));
 }
 
-Saved insertNew(const QSqlDatabase& db, const Voucher& v, Draws* draws)
+Saved insertNew(const QSqlDatabase& db, const Voucher& v, Batch* batch)
 {
     Saved out;
-    out.number = draws ? draws->nextNumber(db, v.companyId, v.financialId, v.departmentId)
+    out.number = batch ? batch->nextNumber(v.companyId, v.financialId, v.departmentId)
                        : numbering::nextNumber(db, v.companyId, v.financialId, v.departmentId);
-    out.id = draws ? draws->nextId(db, v.companyId) : nextVoucherId(db, v.companyId);
+    out.id = batch ? batch->nextId(v.companyId) : nextVoucherId(db, v.companyId);
 
-    QString columns = QStringLiteral(
-        "JournalTransID, CompanyID, JournalNo, JournalTransDate, Remarks, Cancelled, CancelledRemarks, Posted, "
-        "FinancialID, DepartmentID, exchangerate, exchangerates, depexrates, Confirmed");
-    QString marks = QStringLiteral("?,?,?,?,?,0,NULL,0,?,?,?,?,?,?");
     QVariantList binds{id32(out.id, QStringLiteral("voucher id")), v.companyId, out.number, v.date,
                        v.remarks.trimmed(), v.financialId, v.departmentId, v.exchangeRate,
                        v.exchangeRates.trimmed(), v.depExRates, v.confirmed ? 1 : 0};
     const QString refColumn = referenceColumn(v.reference);
     if (!refColumn.isEmpty() && v.referenceId > 0) {
-        columns += QStringLiteral(", ") + refColumn;
-        marks += QStringLiteral(",?");
         binds << id32(v.referenceId, QStringLiteral("reference id"));
+        sql::exec(db, headerInsert(kHeaderColumns + QStringLiteral(", ") + refColumn, kHeaderMarks + QStringLiteral(",?")),
+                  binds);
+    } else if (batch) {
+        batch->header().exec(binds);
+    } else {
+        sql::exec(db, headerInsert(kHeaderColumns, kHeaderMarks), binds);
     }
-    sql::exec(db, QStringLiteral("INSERT INTO JournalTransHeader (") + columns + QStringLiteral(") VALUES (")
-                      + marks + QLatin1Char(')'),
-              binds);
     // The source journal points to the journal drawn from it.
     if (v.reference == Reference::Journal && v.referenceId > 0)
         sql::exec(db, QStringLiteral(
@@ -204,10 +197,10 @@ Voucher checkedRecord(const Voucher& given)
     return v;
 }
 
-Saved writeChecked(const QSqlDatabase& db, const Voucher& v, Draws* draws)
+Saved writeChecked(const QSqlDatabase& db, const Voucher& v, Batch* batch)
 {
-    const Saved out = v.existingId > 0 ? rewrite(db, v) : insertNew(db, v, draws);
-    insertLines(db, v, out.id);
+    const Saved out = v.existingId > 0 ? rewrite(db, v) : insertNew(db, v, batch);
+    insertLines(db, v, out.id, batch);
     return out;
 }
 } // namespace
@@ -223,40 +216,57 @@ Saved save(const QSqlDatabase& db, const Voucher& given, const std::function<voi
     return out;
 }
 
-Saved write(const QSqlDatabase& db, const Voucher& given, Draws* draws)
+Saved write(const QSqlDatabase& db, const Voucher& given, Batch* batch)
 {
-    return writeChecked(db, checkedRecord(given), draws);
+    return writeChecked(db, checkedRecord(given), batch);
 }
 
-qint64 Draws::nextId(const QSqlDatabase& db, int companyId)
+Batch::Batch(const QSqlDatabase& db)
+    : m_db(db), m_header(db, headerInsert(kHeaderColumns, kHeaderMarks)), m_lines(db, kInsertLine)
+{
+}
+
+Batch::~Batch() = default;
+
+qint64 Batch::nextId(int companyId)
 {
     auto it = m_lastId.find(companyId);
     if (it == m_lastId.end())
-        it = m_lastId.insert(companyId, nextVoucherId(db, companyId));
+        it = m_lastId.insert(companyId, nextVoucherId(m_db, companyId));
     else
         ++*it;
     return *it;
 }
 
-QString Draws::nextNumber(const QSqlDatabase& db, int companyId, int financialId, int departmentId)
+QString Batch::nextNumber(int companyId, int financialId, int departmentId)
 {
     const QString where = QStringLiteral("%1/%2/%3").arg(companyId).arg(financialId).arg(departmentId);
     auto p = m_prefix.find(where);
     if (p == m_prefix.end())
-        p = m_prefix.insert(where, numbering::journalPrefix(db, companyId, financialId, departmentId));
+        p = m_prefix.insert(where, numbering::journalPrefix(m_db, companyId, financialId, departmentId));
     const QString prefix = *p;
     QStringList& drawn = m_prefixes[companyId];
     if (!drawn.contains(prefix))
         drawn << prefix;
-    // Series that overlap (one prefix starts with the other) share numbers:
-    // the database is asked each time for those.
+    // Series that overlap share numbers: the database is asked each time
+    // for those. Two series overlap when one prefix is the other followed
+    // by digits only ("JV" and "JV1": "JV15" is of both); "" and "HO/" do
+    // not, as no number of "HO/" is all digits.
+    auto overlap = [](const QString& shorter, const QString& longer) {
+        if (!longer.startsWith(shorter))
+            return false;
+        for (qsizetype i = shorter.size(); i < longer.size(); ++i)
+            if (longer[i] < QLatin1Char('0') || longer[i] > QLatin1Char('9'))
+                return false;
+        return true;
+    };
     bool shared = false;
     for (const QString& other : drawn)
-        shared = shared || (other != prefix && (other.startsWith(prefix) || prefix.startsWith(other)));
+        shared = shared || (other != prefix && (overlap(prefix, other) || overlap(other, prefix)));
     const QString key = QString::number(companyId) + QLatin1Char('/') + prefix;
     auto last = m_lastTail.find(key);
     if (shared || last == m_lastTail.end()) {
-        const QString number = numbering::nextJournalNo(db, companyId, prefix);
+        const QString number = numbering::nextJournalNo(m_db, companyId, prefix);
         m_lastTail.insert(key, numbering::numericTail(number, prefix).value_or(0));
         return number;
     }

@@ -12,6 +12,8 @@
 // lines, no half-replaced lines.
 #pragma once
 
+#include "core/Sql.h"
+
 #include <QDate>
 #include <QHash>
 #include <QStringList>
@@ -87,19 +89,27 @@ std::optional<TextRefusal> textRefusal(const Voucher& v);
 Saved save(const QSqlDatabase& db, const Voucher& v,
            const std::function<void(const Saved&)>& beforeCommit = {});
 
-// The ids and numbers of new vouchers drawn one after another inside one
-// write transaction (the file import saves many there). The first draw of a
+// Many new vouchers written one after another inside one write
+// transaction (the file import): their ids and numbers, and the
+// statements that write them, prepared once. The first draw of a
 // company's id or of a number series reads the database as a single save
 // does; the next ones go on from the last drawn, since no other writer can
 // add a voucher while the transaction holds the company's lock. A series
-// whose prefix begins another drawn prefix (or is begun by one) shares
-// numbers with it, so each of its draws reads the database again.
-class Draws {
+// that shares numbers with another drawn one (one prefix is the other
+// followed by digits only, as "JV" and "JV1") reads the database again at
+// each draw.
+class Batch {
 public:
-    qint64 nextId(const QSqlDatabase& db, int companyId);
-    QString nextNumber(const QSqlDatabase& db, int companyId, int financialId, int departmentId);
+    explicit Batch(const QSqlDatabase& db);
+    ~Batch();
+    qint64 nextId(int companyId);
+    QString nextNumber(int companyId, int financialId, int departmentId);
+    sql::Statement& header() { return m_header; }
+    sql::Statement& lines() { return m_lines; }
 
 private:
+    QSqlDatabase m_db;
+    sql::Statement m_header, m_lines;
     QHash<int, qint64> m_lastId;
     QHash<QString, QString> m_prefix;        // "company/year/department" -> prefix
     QHash<QString, qint64> m_lastTail;       // "company/prefix" -> last drawn tail
@@ -107,11 +117,12 @@ private:
 };
 
 // Writes the voucher inside a write transaction the caller holds
-// (sql::WriteTransaction on v.companyId), with the same checks and texts as
-// save; draws, when given, continues ids and numbers from the caller's
-// earlier writes in the transaction. Throws JournalError; the caller's
-// transaction is then to be rolled back.
-Saved write(const QSqlDatabase& db, const Voucher& v, Draws* draws = nullptr);
+// (sql::WriteTransaction on v.companyId), with the same checks, texts and
+// statements as save; batch, when given, continues ids and numbers from
+// the caller's earlier writes in the transaction and reuses its
+// statements. Throws JournalError; the caller's transaction is then to be
+// rolled back.
+Saved write(const QSqlDatabase& db, const Voucher& v, Batch* batch = nullptr);
 
 // The numeric value at the start of a text after blanks ("12abc" -> 12,
 // "" -> 0): the payroll link number of a line as the lines list holds it.

@@ -110,8 +110,11 @@ private:
     std::optional<Group> m_group;
     QHash<QString, qint64> m_seen;  // voucher key -> first line
     QHash<QDate, voucher::Facts> m_facts;
+    // The writing: the transaction, and the statements and numbers of its
+    // many vouchers.
     std::optional<sql::WriteTransaction> m_tx;
-    store::Draws m_draws;
+    std::optional<store::Batch> m_batch;
+    std::optional<audit::Writer> m_audit;
 };
 
 bool Importer::readHeader(CsvReader& csv)
@@ -368,11 +371,14 @@ void Importer::write(const voucher::Voucher& checked, const Group& g)
     m_look.fillRates(d);
     d.confirmed = m_look.autoConfirm();
     try {
-        if (!m_tx)
+        if (!m_tx) {
             m_tx.emplace(m_db, m_o.companyId);
-        const store::Saved saved = store::write(m_db, voucher::storeRecord(d), &m_draws);
-        audit::write(m_db, audit::Who{m_o.companyId, m_o.userId, *d.departmentId, store::kJournalInterface},
-                     int(saved.id), saved.number, QStringLiteral("N"));
+            m_batch.emplace(m_db);
+            m_audit.emplace(m_db);
+        }
+        const store::Saved saved = store::write(m_db, voucher::storeRecord(d), &*m_batch);
+        m_audit->write(audit::Who{m_o.companyId, m_o.userId, *d.departmentId, store::kJournalInterface},
+                       int(saved.id), saved.number, QStringLiteral("N"));
         m_out.vouchers.push_back(ImportedVoucher{g.key, g.line, saved.number});
     } catch (const JournalError& e) {
         error(g.line, QStringLiteral("voucher \"%1\" could not be written: %2").arg(g.key, e.description));
@@ -422,6 +428,8 @@ ImportResult Importer::run()
     if (m_o.progress)
         m_o.progress(csv.bytesRead(), csv.size(), m_out.rows);
 
+    m_batch.reset();
+    m_audit.reset();
     if (!m_out.errors.isEmpty() || m_o.dryRun) {
         m_tx.reset();  // rolls back whatever was written
         if (!m_out.errors.isEmpty())
