@@ -1,8 +1,8 @@
 // Importing a voucher file on SQLite: 100,000 lines (20,000 vouchers of
 // five lines, in four departments) into the demo company, beside the same
-// headers and lines written as plain multi-row INSERTs in one transaction
-// by the sqlite3 shell (the limit: ours within 3x of it). Ours reads and
-// checks the file as well and writes an audit record per voucher; the
+// rows (headers, lines and an audit record per voucher) written as plain
+// multi-row INSERTs in one transaction by the sqlite3 shell (the limit:
+// ours within 3x of it). Ours reads and checks the file as well; the
 // baseline only inserts. Then the peak memory of importing 10,000 and
 // 100,000 lines, each in a process of its own, to show that it does not
 // grow with the file.
@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <algorithm>
+#include <sys/resource.h>
 
 using namespace kv7jr208;
 
@@ -75,7 +76,7 @@ QByteArray csvOf(const std::vector<Line>& lines)
     return out;
 }
 
-// The same headers and lines as plain multi-row INSERTs in one
+// The same headers, lines and audit records as plain multi-row INSERTs in one
 // transaction, ids after the company's highest.
 QByteArray plainSql(const std::vector<Line>& lines, qint64 firstId)
 {
@@ -94,7 +95,9 @@ QByteArray plainSql(const std::vector<Line>& lines, qint64 firstId)
                                "depexrates, Confirmed) VALUES ";
     const char* lineInsert = "INSERT INTO JournalTransDetails (JournalTransDetailID, CompanyID, JournalTransID, "
                              "AccountID, JournalTransCredit, Amount, Remarks) VALUES ";
-    QByteArray headers, details;
+    const char* auditInsert = "INSERT INTO auseraudit (audittime, companyid, userid, departmentid, interfaceid, "
+                              "voucherid, voucherno, action) VALUES ";
+    QByteArray headers, details, audits, auditSql;
     int rowsH = 0, rowsD = 0, lastVoucher = -1, lineId = 0;
     for (const Line& l : lines) {
         const qint64 id = firstId + l.voucher;
@@ -104,8 +107,11 @@ QByteArray plainSql(const std::vector<Line>& lines, qint64 firstId)
             headers += "(" + QByteArray::number(id) + ",1,'PLAIN/" + QByteArray::number(id) + "','"
                        + l.date.toString(Qt::ISODate).toLatin1() + "','Bench voucher " + QByteArray::number(l.voucher)
                        + ", monthly',0,0,3," + QByteArray::number(l.department) + ",1,'1:-1:',1,0),";
+            audits += "('2026-06-15T10:00:00',1,1," + QByteArray::number(l.department) + ",5004,"
+                      + QByteArray::number(id) + ",'PLAIN/" + QByteArray::number(id) + "','N'),";
             if (++rowsH == 500) {
                 flush(headerSql, headers, headerInsert);
+                flush(auditSql, audits, auditInsert);
                 rowsH = 0;
             }
         }
@@ -119,7 +125,18 @@ QByteArray plainSql(const std::vector<Line>& lines, qint64 firstId)
     }
     flush(headerSql, headers, headerInsert);
     flush(detailSql, details, lineInsert);
-    return "BEGIN;\n" + headerSql + detailSql + "COMMIT;\n";
+    flush(auditSql, audits, auditInsert);
+    return "BEGIN;\n" + headerSql + detailSql + auditSql + "COMMIT;\n";
+}
+
+// Processor time (user and system) of this process or of its waited-for
+// children, in milliseconds: the machine may be shared, and wall time then
+// counts the waits for a processor too.
+double cpuMs(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 bool writeFile(const QString& path, const QByteArray& data)
@@ -198,7 +215,7 @@ int main(int argc, char** argv)
         return 1;
     const int vouchers = lines.back().voucher + 1;
 
-    std::vector<double> ours, base;
+    std::vector<double> ours, base, oursCpu, baseCpu;
     for (int run = 0; run < runs; ++run) {
         // Ours: the file read, checked and written through the import.
         {
@@ -206,9 +223,11 @@ int main(int argc, char** argv)
             QString error;
             QSqlDatabase db = connection::open(target, "ours", connection::Mode::Existing, error);
             QElapsedTimer t;
+            const double cpu = cpuMs(RUSAGE_SELF);
             t.start();
             const io::ImportResult r = io::importVouchers(db, csv, {});
             ours.push_back(t.nsecsElapsed() / 1e6);
+            oursCpu.push_back(cpuMs(RUSAGE_SELF) - cpu);
             if (!r.ok() || int(r.vouchers.size()) != vouchers) {
                 std::fprintf(stderr, "import failed: %s\n", qPrintable(r.errors.value(0)));
                 return 1;
@@ -224,22 +243,26 @@ int main(int argc, char** argv)
             QProcess p;
             p.setStandardInputFile(sqlFile);
             QElapsedTimer t;
+            const double cpu = cpuMs(RUSAGE_CHILDREN);
             t.start();
             p.start(shell, {"-bail", "-cmd", "PRAGMA journal_mode=WAL", "-cmd", "PRAGMA synchronous=NORMAL", "-cmd",
                      "PRAGMA foreign_keys=ON", target});
             p.waitForFinished(-1);
             base.push_back(t.nsecsElapsed() / 1e6);
+            baseCpu.push_back(cpuMs(RUSAGE_CHILDREN) - cpu);
             if (p.exitCode() != 0) {
                 std::fprintf(stderr, "sqlite3: %s\n", p.readAllStandardError().constData());
                 return 1;
             }
         }
     }
-    std::sort(ours.begin(), ours.end());
-    std::sort(base.begin(), base.end());
+    for (auto* v : {&ours, &base, &oursCpu, &baseCpu})
+        std::sort(v->begin(), v->end());
     bench::header();
-    bench::row("import, best of runs", count, ours.front(), base.front(), 0);
-    bench::row("import, worst of runs", count, ours.back(), base.back(), 0);
+    bench::row("import, wall time, best of runs", count, ours.front(), base.front(), 0);
+    bench::row("import, wall time, worst of runs", count, ours.back(), base.back(), 0);
+    bench::row("import, processor time, best of runs", count, oursCpu.front(), baseCpu.front(), 0);
+    bench::row("import, processor time, worst of runs", count, oursCpu.back(), baseCpu.back(), 0);
     std::printf("vouchers: %d; runs: %d\n", vouchers, runs);
 
     // Peak memory of the import alone, each size in a process of its own.

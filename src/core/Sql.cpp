@@ -129,8 +129,17 @@ int Statement::exec(const QVariantList& binds)
             fail(m_db, m_query.lastError());
         m_prepared = true;
     }
-    for (int i = 0; i < int(binds.size()); ++i)
-        m_query.bindValue(i, binds[i]);
+    // A prepared statement keeps its values from one run to the next, so a
+    // value equal to the one bound before (same type, both null or both
+    // not) is left bound: binding through Qt costs more than comparing, and
+    // the many rows of one voucher share their company, voucher, side...
+    for (int i = 0; i < int(binds.size()); ++i) {
+        const QVariant& v = binds[i];
+        const QVariant bound = m_query.boundValue(i);
+        if (bound.typeId() == v.typeId() && bound.isNull() == v.isNull() && bound == v)
+            continue;
+        m_query.bindValue(i, v);
+    }
     if (!m_query.exec())
         fail(m_db, m_query.lastError());
     const int n = m_query.numRowsAffected();

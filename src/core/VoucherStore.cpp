@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QSqlQuery>
+#include <algorithm>
 #include <limits>
 
 namespace kv7jr208::store {
@@ -58,9 +59,19 @@ void checkLines(const Voucher& v)
     }
 }
 
-const QString kInsertLine = QStringLiteral(
-    "INSERT INTO JournalTransDetails (JournalTransDetailID, CompanyID, JournalTransID, AccountID, "
-    "JournalTransCredit, Amount, Remarks, PayrollLinktransId) VALUES (?,?,?,?,?,?,?,?)");
+// Lines are written up to kLinesAtOnce in one statement (one row of
+// values each), so that a voucher of a few lines is one statement.
+constexpr int kLinesAtOnce = 16;
+
+QString insertLinesSql(int rows)
+{
+    QString sql = QStringLiteral(
+        "INSERT INTO JournalTransDetails (JournalTransDetailID, CompanyID, JournalTransID, AccountID, "
+        "JournalTransCredit, Amount, Remarks, PayrollLinktransId) VALUES ");
+    for (int i = 0; i < rows; ++i)
+        sql += i ? QStringLiteral(",(?,?,?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?,?,?)");
+    return sql;
+}
 const QString kHeaderColumns = QStringLiteral(
     "JournalTransID, CompanyID, JournalNo, JournalTransDate, Remarks, Cancelled, CancelledRemarks, Posted, "
     "FinancialID, DepartmentID, exchangerate, exchangerates, depexrates, Confirmed");
@@ -74,20 +85,31 @@ QString headerInsert(const QString& columns, const QString& marks)
 
 void insertLines(const QSqlDatabase& db, const Voucher& v, qint64 voucherId, Batch* batch)
 {
-    // One prepared statement for all the lines: a voucher may have many.
-    std::optional<sql::Statement> own;
-    sql::Statement& insert = batch ? batch->lines() : own.emplace(db, kInsertLine);
+    // The lines in chunks of kLinesAtOnce, each chunk one statement; a
+    // statement of a chunk size is prepared once (per batch, or per save).
+    std::map<int, sql::Statement> own;
+    auto statement = [&](int rows) -> sql::Statement& {
+        if (batch)
+            return batch->lines(rows);
+        return own.try_emplace(rows, db, insertLinesSql(rows)).first->second;
+    };
     const QVariant voucher = id32(voucherId, QStringLiteral("voucher id"));
     const QVariant noPayroll(QMetaType(QMetaType::Int));
     // The voucher has no lines at this point (new, or its lines deleted in
     // this transaction), so its line ids run 1, 2, 3 ... in list order.
-    qint64 lineId = 0;
-    for (const VoucherLine& l : v.lines) {
-        ++lineId;
-        insert.exec({id32(lineId, QStringLiteral("line id")), v.companyId, voucher,
-                     id32(l.accountId, QStringLiteral("account id")), l.credit ? 1 : 0, money::toBind(l.amountCents),
-                     l.remarks.trimmed(),
-                     l.payrollLinkId > 0 ? id32(l.payrollLinkId, QStringLiteral("payroll link")) : noPayroll});
+    const int count = int(v.lines.size());
+    QVariantList binds;
+    for (int first = 0; first < count; first += kLinesAtOnce) {
+        const int rows = std::min(kLinesAtOnce, count - first);
+        binds.clear();
+        for (int i = first; i < first + rows; ++i) {
+            const VoucherLine& l = v.lines[size_t(i)];
+            binds << id32(i + 1, QStringLiteral("line id")) << v.companyId << voucher
+                  << id32(l.accountId, QStringLiteral("account id")) << (l.credit ? 1 : 0)
+                  << money::toBind(l.amountCents) << l.remarks.trimmed()
+                  << (l.payrollLinkId > 0 ? id32(l.payrollLinkId, QStringLiteral("payroll link")) : noPayroll);
+        }
+        statement(rows).exec(binds);
     }
 }
 
@@ -222,8 +244,13 @@ Saved write(const QSqlDatabase& db, const Voucher& given, Batch* batch)
 }
 
 Batch::Batch(const QSqlDatabase& db)
-    : m_db(db), m_header(db, headerInsert(kHeaderColumns, kHeaderMarks)), m_lines(db, kInsertLine)
+    : m_db(db), m_header(db, headerInsert(kHeaderColumns, kHeaderMarks))
 {
+}
+
+sql::Statement& Batch::lines(int rows)
+{
+    return m_lines.try_emplace(rows, m_db, insertLinesSql(rows)).first->second;
 }
 
 Batch::~Batch() = default;
@@ -240,7 +267,8 @@ qint64 Batch::nextId(int companyId)
 
 QString Batch::nextNumber(int companyId, int financialId, int departmentId)
 {
-    const QString where = QStringLiteral("%1/%2/%3").arg(companyId).arg(financialId).arg(departmentId);
+    const QString where = QString::number(companyId) + QLatin1Char('/') + QString::number(financialId)
+                          + QLatin1Char('/') + QString::number(departmentId);
     auto p = m_prefix.find(where);
     if (p == m_prefix.end())
         p = m_prefix.insert(where, numbering::journalPrefix(m_db, companyId, financialId, departmentId));

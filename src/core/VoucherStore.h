@@ -20,6 +20,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -105,11 +106,13 @@ public:
     qint64 nextId(int companyId);
     QString nextNumber(int companyId, int financialId, int departmentId);
     sql::Statement& header() { return m_header; }
-    sql::Statement& lines() { return m_lines; }
+    // The statement that writes `rows` lines at once.
+    sql::Statement& lines(int rows);
 
 private:
     QSqlDatabase m_db;
-    sql::Statement m_header, m_lines;
+    sql::Statement m_header;
+    std::map<int, sql::Statement> m_lines;
     QHash<int, qint64> m_lastId;
     QHash<QString, QString> m_prefix;        // "company/year/department" -> prefix
     QHash<QString, qint64> m_lastTail;       // "company/prefix" -> last drawn tail

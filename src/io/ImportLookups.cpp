@@ -113,18 +113,29 @@ int Lookups::currency(const QString& kind, int id)
 
 void Lookups::fillRates(voucher::Voucher& v)
 {
-    if (!m_companyRates)
-        m_companyRates = CompanyRates();
+    // The rates follow from the department and the lines' accounts in
+    // order: vouchers alike in these share them.
     const int department = v.departmentId.value_or(0);
-    QString list = merge(*m_companyRates, QStringLiteral("Z"), m_company);
-    list = merge(list, QStringLiteral("D"), department);
+    QString key = QString::number(department);
     for (const voucher::Line& l : v.lines)
-        list = merge(list, QStringLiteral("A"), int(l.accountId));
-    v.exchangeRates = list.trimmed();
-    const RateList rates = parseRateList(list);
-    const int departmentCurrency = currency(QStringLiteral("D"), department);
-    v.exchangeRate = rateFactor(rates, departmentCurrency, currency(QStringLiteral("Z"), m_company));
-    v.depExRates = rateFactor(rates, departmentCurrency, departmentCurrency);
+        key += QLatin1Char(',') + QString::number(l.accountId);
+    auto known = m_rates.constFind(key);
+    if (known == m_rates.constEnd()) {
+        if (!m_companyRates)
+            m_companyRates = CompanyRates();
+        QString list = merge(*m_companyRates, QStringLiteral("Z"), m_company);
+        list = merge(list, QStringLiteral("D"), department);
+        for (const voucher::Line& l : v.lines)
+            list = merge(list, QStringLiteral("A"), int(l.accountId));
+        const RateList rates = parseRateList(list);
+        const int departmentCurrency = currency(QStringLiteral("D"), department);
+        known = m_rates.insert(key, Rates{list.trimmed(),
+                                          rateFactor(rates, departmentCurrency, currency(QStringLiteral("Z"), m_company)),
+                                          rateFactor(rates, departmentCurrency, departmentCurrency)});
+    }
+    v.exchangeRates = known->list;
+    v.exchangeRate = known->exchangeRate;
+    v.depExRates = known->depExRates;
 }
 
 bool Lookups::autoConfirm()

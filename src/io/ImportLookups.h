@@ -62,6 +62,11 @@ private:
     std::optional<QString> m_companyRates;
     QHash<QString, QString> m_merged;        // list, kind and id -> merged list
     QHash<QString, int> m_currencies;        // kind and id -> currency
+    struct Rates {
+        QString list;
+        double exchangeRate = 1, depExRates = 1;
+    };
+    QHash<QString, Rates> m_rates;           // department and accounts -> rates
     std::optional<bool> m_autoConfirm;
 };
 

@@ -304,8 +304,9 @@ std::optional<voucher::Voucher> Importer::draftOf(const Group& g)
                               .arg(line.accountHead));
             continue;
         }
-        const QString amount = money::format(v.cents);
-        tally.add(line.accountHead, line.debit ? amount : QString(), line.debit ? QString() : amount);
+        // The tally counts the account heads (the amounts are summed by
+        // the save checks).
+        tally.add(line.accountHead, QString(), QString());
         voucher::Line l;
         l.serial = ++serial;
         l.accountId = line.accountId;
