@@ -72,6 +72,8 @@ QString usage()
         "      Adds what journal init makes now and the database lacks (indexes,\n"
         "      triggers, the text search of Search All). Safe to run again, and\n"
         "      while others work in the database.\n"
+        )
+        + importUsage() + QStringLiteral(
         "  journal --help | --version\n"
         "\n"
         "DB is an SQLite file (PATH or sqlite:PATH) or postgresql://user@host:port/dbname;\n"

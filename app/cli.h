@@ -46,5 +46,10 @@ int runOpen(const Options& o);
 // QCoreApplication. Return the exit code (2 for wrong arguments).
 int runExport(const QStringList& args);
 int runReverse(const QStringList& args);
+// journal import ARGS (the arguments after "import"): vouchers from a CSV
+// file. Needs a QCoreApplication. Returns the exit code (2 for wrong
+// arguments, 1 when the file is refused).
+int runImport(const QStringList& args);
+QString importUsage();
 
 } // namespace journalapp

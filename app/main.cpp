@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <cstdio>
+#include <utility>
 
 int main(int argc, char** argv)
 {
@@ -11,12 +12,22 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
 
-    // The commands with options of their own.
-    if (!args.isEmpty() && (args[0] == QLatin1String("export") || args[0] == QLatin1String("reverse"))) {
-        QCoreApplication app(argc, argv);
-        return args[0] == QLatin1String("export") ? journalapp::runExport(args.mid(1))
-                                                  : journalapp::runReverse(args.mid(1));
+    // The commands with options of their own, each parsing its arguments.
+    if (!args.isEmpty()) {
+        using Run = int (*)(const QStringList&);
+        const std::pair<const char*, Run> commands[] = {
+            {"import", journalapp::runImport},
+            {"export", journalapp::runExport},
+            {"reverse", journalapp::runReverse},
+        };
+        for (const auto& [name, run] : commands) {
+            if (args[0] == QLatin1String(name)) {
+                QCoreApplication app(argc, argv);
+                return run(args.mid(1));
+            }
+        }
     }
+
     journalapp::Options o;
     QString error;
     if (!journalapp::parse(args, o, error)) {

@@ -3,6 +3,8 @@
 // posted, "C" posting cancelled) to which voucher, on which screen.
 #pragma once
 
+#include "core/Sql.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -21,5 +23,16 @@ struct Who {
 // rolled back with the write transaction it was made in.
 void write(const QSqlDatabase& db, const Who& who, int voucherId, const QString& voucherNo,
            const QString& action);
+
+// The same records through one prepared statement, for the many vouchers
+// of one transaction (the file import).
+class Writer {
+public:
+    explicit Writer(const QSqlDatabase& db);
+    void write(const Who& who, int voucherId, const QString& voucherNo, const QString& action);
+
+private:
+    sql::Statement m_insert;
+};
 
 } // namespace kv7jr208::audit

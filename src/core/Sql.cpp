@@ -117,6 +117,36 @@ int exec(const QSqlDatabase& db, const QString& sql, const QVariantList& binds)
     return n;
 }
 
+Statement::Statement(const QSqlDatabase& db, const QString& sql) : m_db(db), m_sql(sql), m_query(db) {}
+
+int Statement::exec(const QVariantList& binds)
+{
+    refuseNul(binds);
+    if (!m_db.isOpen())
+        notOpen(m_db);
+    if (!m_prepared) {
+        if (!m_query.prepare(m_sql))
+            fail(m_db, m_query.lastError());
+        m_prepared = true;
+    }
+    // A prepared statement keeps its values from one run to the next, so a
+    // value equal to the one bound before (same type, both null or both
+    // not) is left bound: binding through Qt costs more than comparing, and
+    // the many rows of one voucher share their company, voucher, side...
+    for (int i = 0; i < int(binds.size()); ++i) {
+        const QVariant& v = binds[i];
+        const QVariant bound = m_query.boundValue(i);
+        if (bound.typeId() == v.typeId() && bound.isNull() == v.isNull() && bound == v)
+            continue;
+        m_query.bindValue(i, v);
+    }
+    if (!m_query.exec())
+        fail(m_db, m_query.lastError());
+    const int n = m_query.numRowsAffected();
+    m_query.finish();
+    return n;
+}
+
 bool tableExists(const QSqlDatabase& db, const QString& table)
 {
     if (!db.isOpen())

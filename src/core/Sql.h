@@ -50,6 +50,22 @@ std::optional<QVariant> scalar(const QSqlDatabase& db, const QString& sql,
 // The number of rows a statement changed.
 int exec(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {});
 
+// A statement prepared once and run many times with bound values, for
+// the many rows of one transaction; each run refuses NUL as run does and
+// throws JournalError through fail() when the database refuses it.
+class Statement {
+public:
+    Statement(const QSqlDatabase& db, const QString& sql);
+    // Runs it with binds; returns the number of rows changed.
+    int exec(const QVariantList& binds);
+
+private:
+    QSqlDatabase m_db;
+    QString m_sql;
+    QSqlQuery m_query;
+    bool m_prepared = false;
+};
+
 // True when the table (or view) exists.
 bool tableExists(const QSqlDatabase& db, const QString& table);
 

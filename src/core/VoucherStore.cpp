@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QSqlQuery>
+#include <algorithm>
 #include <limits>
 
 namespace kv7jr208::store {
@@ -44,14 +45,6 @@ QVariant id32(qint64 v, const QString& what)
     return QVariant(qint32(v));
 }
 
-// The lines' statement runs outside sql::run (one prepared statement for
-// many rows), so its errors are converted by the same function.
-[[noreturn]] void statementFailed(const QSqlDatabase& db, const QSqlQuery& q)
-{
-    sql::fail(db, q.lastError(), QStringLiteral("kv7jr208.Database"),
-              QStringLiteral("The voucher's lines could not be written."));
-}
-
 void checkLines(const Voucher& v)
 {
     if (v.lines.empty())
@@ -66,59 +59,87 @@ void checkLines(const Voucher& v)
     }
 }
 
-void insertLines(const QSqlDatabase& db, const Voucher& v, qint64 voucherId)
+// Lines are written up to kLinesAtOnce in one statement (one row of
+// values each), so that a voucher of a few lines is one statement.
+constexpr int kLinesAtOnce = 16;
+
+QString insertLinesSql(int rows)
 {
-    // One prepared statement for all the lines: a voucher may have many.
-    QSqlQuery q(db);
-    if (!q.prepare(QStringLiteral(
-            "INSERT INTO JournalTransDetails (JournalTransDetailID, CompanyID, JournalTransID, AccountID, "
-            "JournalTransCredit, Amount, Remarks, PayrollLinktransId) VALUES (?,?,?,?,?,?,?,?)")))
-        statementFailed(db, q);
+    QString sql = QStringLiteral(
+        "INSERT INTO JournalTransDetails (JournalTransDetailID, CompanyID, JournalTransID, AccountID, "
+        "JournalTransCredit, Amount, Remarks, PayrollLinktransId) VALUES ");
+    for (int i = 0; i < rows; ++i)
+        sql += i ? QStringLiteral(",(?,?,?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?,?,?)");
+    return sql;
+}
+const QString kHeaderColumns = QStringLiteral(
+    "JournalTransID, CompanyID, JournalNo, JournalTransDate, Remarks, Cancelled, CancelledRemarks, Posted, "
+    "FinancialID, DepartmentID, exchangerate, exchangerates, depexrates, Confirmed");
+const QString kHeaderMarks = QStringLiteral("?,?,?,?,?,0,NULL,0,?,?,?,?,?,?");
+
+QString headerInsert(const QString& columns, const QString& marks)
+{
+    return QStringLiteral("INSERT INTO JournalTransHeader (") + columns + QStringLiteral(") VALUES (") + marks
+           + QLatin1Char(')');
+}
+
+void insertLines(const QSqlDatabase& db, const Voucher& v, qint64 voucherId, Batch* batch)
+{
+    // The lines in chunks of kLinesAtOnce, each chunk one statement; a
+    // statement of a chunk size is prepared once (per batch, or per save).
+    std::map<int, sql::Statement> own;
+    auto statement = [&](int rows) -> sql::Statement& {
+        if (batch)
+            return batch->lines(rows);
+        return own.try_emplace(rows, db, insertLinesSql(rows)).first->second;
+    };
     const QVariant voucher = id32(voucherId, QStringLiteral("voucher id"));
     const QVariant noPayroll{QMetaType(QMetaType::Int)};
     // The voucher has no lines at this point (new, or its lines deleted in
     // this transaction), so its line ids run 1, 2, 3 ... in list order.
-    qint64 lineId = 0;
-    for (const VoucherLine& l : v.lines) {
-        ++lineId;
-        q.bindValue(0, id32(lineId, QStringLiteral("line id")));
-        q.bindValue(1, v.companyId);
-        q.bindValue(2, voucher);
-        q.bindValue(3, id32(l.accountId, QStringLiteral("account id")));
-        q.bindValue(4, l.credit ? 1 : 0);
-        q.bindValue(5, money::toBind(l.amountCents));
-        q.bindValue(6, l.remarks.trimmed());
-        q.bindValue(7, l.payrollLinkId > 0 ? id32(l.payrollLinkId, QStringLiteral("payroll link")) : noPayroll);
-        if (!q.exec())
-            statementFailed(db, q);
+    const int count = int(v.lines.size());
+    QVariantList binds;
+    for (int first = 0; first < count; first += kLinesAtOnce) {
+        const int rows = std::min(kLinesAtOnce, count - first);
+        binds.clear();
+        for (int i = first; i < first + rows; ++i) {
+            const VoucherLine& l = v.lines[size_t(i)];
+            binds << id32(i + 1, QStringLiteral("line id")) << v.companyId << voucher
+                  << id32(l.accountId, QStringLiteral("account id")) << (l.credit ? 1 : 0)
+                  << money::toBind(l.amountCents) << l.remarks.trimmed()
+                  << (l.payrollLinkId > 0 ? id32(l.payrollLinkId, QStringLiteral("payroll link")) : noPayroll);
+        }
+        statement(rows).exec(binds);
     }
-    q.finish();
 }
 
-Saved insertNew(const QSqlDatabase& db, const Voucher& v)
+qint64 nextVoucherId(const QSqlDatabase& db, int companyId)
+{
+    return sql::toInt(sql::scalar(db, QStringLiteral(
+        "SELECT COALESCE(max(JournalTransID), 0) + 1 FROM JournalTransHeader WHERE CompanyID = ?"),
+        {companyId}).value_or(QVariant(1)));
+}
+
+Saved insertNew(const QSqlDatabase& db, const Voucher& v, Batch* batch)
 {
     Saved out;
-    out.number = numbering::nextNumber(db, v.companyId, v.financialId, v.departmentId);
-    out.id = sql::toInt(sql::scalar(db, QStringLiteral(
-        "SELECT COALESCE(max(JournalTransID), 0) + 1 FROM JournalTransHeader WHERE CompanyID = ?"),
-        {v.companyId}).value_or(QVariant(1)));
+    out.number = batch ? batch->nextNumber(v.companyId, v.financialId, v.departmentId)
+                       : numbering::nextNumber(db, v.companyId, v.financialId, v.departmentId);
+    out.id = batch ? batch->nextId(v.companyId) : nextVoucherId(db, v.companyId);
 
-    QString columns = QStringLiteral(
-        "JournalTransID, CompanyID, JournalNo, JournalTransDate, Remarks, Cancelled, CancelledRemarks, Posted, "
-        "FinancialID, DepartmentID, exchangerate, exchangerates, depexrates, Confirmed");
-    QString marks = QStringLiteral("?,?,?,?,?,0,NULL,0,?,?,?,?,?,?");
     QVariantList binds{id32(out.id, QStringLiteral("voucher id")), v.companyId, out.number, v.date,
                        v.remarks.trimmed(), v.financialId, v.departmentId, v.exchangeRate,
                        v.exchangeRates.trimmed(), v.depExRates, v.confirmed ? 1 : 0};
     const QString refColumn = referenceColumn(v.reference);
     if (!refColumn.isEmpty() && v.referenceId > 0) {
-        columns += QStringLiteral(", ") + refColumn;
-        marks += QStringLiteral(",?");
         binds << id32(v.referenceId, QStringLiteral("reference id"));
+        sql::exec(db, headerInsert(kHeaderColumns + QStringLiteral(", ") + refColumn, kHeaderMarks + QStringLiteral(",?")),
+                  binds);
+    } else if (batch) {
+        batch->header().exec(binds);
+    } else {
+        sql::exec(db, headerInsert(kHeaderColumns, kHeaderMarks), binds);
     }
-    sql::exec(db, QStringLiteral("INSERT INTO JournalTransHeader (") + columns + QStringLiteral(") VALUES (")
-                      + marks + QLatin1Char(')'),
-              binds);
     // The source journal points to the journal drawn from it.
     if (v.reference == Reference::Journal && v.referenceId > 0)
         sql::exec(db, QStringLiteral(
@@ -180,27 +201,107 @@ std::optional<TextRefusal> textRefusal(const Voucher& v)
     return std::nullopt;
 }
 
-Saved save(const QSqlDatabase& db, const Voucher& given, const std::function<void(const Saved&)>& beforeCommit)
+namespace {
+// The checks before anything is written, and the texts as they are
+// written, the same on every backend.
+Voucher checkedRecord(const Voucher& given)
 {
     checkLines(given);
     if (!given.date.isValid())
         refuse(err::BadInput, QStringLiteral("The voucher has no valid date."));
     if (const auto why = textRefusal(given))
         refuse(err::BadInput, why->message);
-    // The texts as they are written, the same on every backend.
     Voucher v = given;
     v.remarks = textlimits::stored(given.remarks);
     v.exchangeRates = textlimits::stored(given.exchangeRates);
     for (VoucherLine& l : v.lines)
         l.remarks = textlimits::stored(l.remarks);
+    return v;
+}
 
+Saved writeChecked(const QSqlDatabase& db, const Voucher& v, Batch* batch)
+{
+    const Saved out = v.existingId > 0 ? rewrite(db, v) : insertNew(db, v, batch);
+    insertLines(db, v, out.id, batch);
+    return out;
+}
+} // namespace
+
+Saved save(const QSqlDatabase& db, const Voucher& given, const std::function<void(const Saved&)>& beforeCommit)
+{
+    const Voucher v = checkedRecord(given);
     sql::WriteTransaction tx(db, v.companyId);
-    const Saved out = v.existingId > 0 ? rewrite(db, v) : insertNew(db, v);
-    insertLines(db, v, out.id);
+    const Saved out = writeChecked(db, v, nullptr);
     if (beforeCommit)
         beforeCommit(out);
     tx.commit();
     return out;
+}
+
+Saved write(const QSqlDatabase& db, const Voucher& given, Batch* batch)
+{
+    return writeChecked(db, checkedRecord(given), batch);
+}
+
+Batch::Batch(const QSqlDatabase& db)
+    : m_db(db), m_header(db, headerInsert(kHeaderColumns, kHeaderMarks))
+{
+}
+
+sql::Statement& Batch::lines(int rows)
+{
+    return m_lines.try_emplace(rows, m_db, insertLinesSql(rows)).first->second;
+}
+
+Batch::~Batch() = default;
+
+qint64 Batch::nextId(int companyId)
+{
+    auto it = m_lastId.find(companyId);
+    if (it == m_lastId.end())
+        it = m_lastId.insert(companyId, nextVoucherId(m_db, companyId));
+    else
+        ++*it;
+    return *it;
+}
+
+QString Batch::nextNumber(int companyId, int financialId, int departmentId)
+{
+    const QString where = QString::number(companyId) + QLatin1Char('/') + QString::number(financialId)
+                          + QLatin1Char('/') + QString::number(departmentId);
+    auto p = m_prefix.find(where);
+    if (p == m_prefix.end())
+        p = m_prefix.insert(where, numbering::journalPrefix(m_db, companyId, financialId, departmentId));
+    const QString prefix = *p;
+    QStringList& drawn = m_prefixes[companyId];
+    if (!drawn.contains(prefix))
+        drawn << prefix;
+    // Series that overlap share numbers: the database is asked each time
+    // for those. Two series overlap when one prefix is the other followed
+    // by digits only ("JV" and "JV1": "JV15" is of both); "" and "HO/" do
+    // not, as no number of "HO/" is all digits.
+    auto overlap = [](const QString& shorter, const QString& longer) {
+        if (!longer.startsWith(shorter))
+            return false;
+        for (qsizetype i = shorter.size(); i < longer.size(); ++i)
+            if (longer[i] < QLatin1Char('0') || longer[i] > QLatin1Char('9'))
+                return false;
+        return true;
+    };
+    bool shared = false;
+    for (const QString& other : drawn)
+        shared = shared || (other != prefix && (overlap(prefix, other) || overlap(other, prefix)));
+    const QString key = QString::number(companyId) + QLatin1Char('/') + prefix;
+    auto last = m_lastTail.find(key);
+    if (shared || last == m_lastTail.end()) {
+        const QString number = numbering::nextJournalNo(m_db, companyId, prefix);
+        m_lastTail.insert(key, numbering::numericTail(number, prefix).value_or(0));
+        return number;
+    }
+    if (*last == std::numeric_limits<qint64>::max())
+        refuse(err::Overflow, QStringLiteral("The journal numbers of prefix \"%1\" cannot go higher.").arg(prefix));
+    ++*last;
+    return prefix + QString::number(*last);
 }
 
 qint64 leadingNumber(const QString& text)

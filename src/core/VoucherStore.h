@@ -12,10 +12,15 @@
 // lines, no half-replaced lines.
 #pragma once
 
+#include "core/Sql.h"
+
 #include <QDate>
+#include <QHash>
+#include <QStringList>
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -84,6 +89,43 @@ std::optional<TextRefusal> textRefusal(const Voucher& v);
 // written, on every backend alike.
 Saved save(const QSqlDatabase& db, const Voucher& v,
            const std::function<void(const Saved&)>& beforeCommit = {});
+
+// Many new vouchers written one after another inside one write
+// transaction (the file import): their ids and numbers, and the
+// statements that write them, prepared once. The first draw of a
+// company's id or of a number series reads the database as a single save
+// does; the next ones go on from the last drawn, since no other writer can
+// add a voucher while the transaction holds the company's lock. A series
+// that shares numbers with another drawn one (one prefix is the other
+// followed by digits only, as "JV" and "JV1") reads the database again at
+// each draw.
+class Batch {
+public:
+    explicit Batch(const QSqlDatabase& db);
+    ~Batch();
+    qint64 nextId(int companyId);
+    QString nextNumber(int companyId, int financialId, int departmentId);
+    sql::Statement& header() { return m_header; }
+    // The statement that writes `rows` lines at once.
+    sql::Statement& lines(int rows);
+
+private:
+    QSqlDatabase m_db;
+    sql::Statement m_header;
+    std::map<int, sql::Statement> m_lines;
+    QHash<int, qint64> m_lastId;
+    QHash<QString, QString> m_prefix;        // "company/year/department" -> prefix
+    QHash<QString, qint64> m_lastTail;       // "company/prefix" -> last drawn tail
+    QHash<int, QStringList> m_prefixes;      // company -> prefixes drawn
+};
+
+// Writes the voucher inside a write transaction the caller holds
+// (sql::WriteTransaction on v.companyId), with the same checks, texts and
+// statements as save; batch, when given, continues ids and numbers from
+// the caller's earlier writes in the transaction and reuses its
+// statements. Throws JournalError; the caller's transaction is then to be
+// rolled back.
+Saved write(const QSqlDatabase& db, const Voucher& v, Batch* batch = nullptr);
 
 // The numeric value at the start of a text after blanks ("12abc" -> 12,
 // "" -> 0): the payroll link number of a line as the lines list holds it.

@@ -262,13 +262,9 @@ void frmJournal::load()
         // is kept for the other windows; the list itself is read with the
         // user bound into a subquery on the group's departments.
         LoadUserDepartments();
-        objDb.strTableName = QStringLiteral("adepartmentmaster");
+        objDb.strTableName = entry::kDepartmentTable;
         objDb.populatecomboorlist(cbodepartment, QStringLiteral("DepartmentID"), QStringLiteral("DepartmentName"),
-                                  QStringLiteral("CompanyID = ? AND DepartmentID IN "
-                                                 "(SELECT g.deptid FROM AuserGroupDeptDetails g, Ausers u "
-                                                 "WHERE g.UserGroupID = u.UserGroupID AND u.userid = ?) "
-                                                 "ORDER BY DepartmentName"),
-                                  {GIntCompanyID, GIntUserID});
+                                  entry::kDepartmentCondition, {GIntCompanyID, GIntUserID});
 
         // A user without a department of their own chooses one; otherwise
         // the user's department is chosen (its click runs) and locked. A

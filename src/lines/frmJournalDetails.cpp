@@ -122,17 +122,9 @@ void frmJournalDetails::load()
 void frmJournalDetails::fillAccountList()
 {
     const int department = chosenId(voucher().departmentId, "cbodepartment");
-    objDb.strTableName = QStringLiteral("AACCOUNTMASTER a, vwnoncontrolaccounts nca, agroupmaster g");
-    objDb.populatecomboorlist(
-        cboAccountID, QStringLiteral("a.AccountID"), QStringLiteral("a.AccountDesc"),
-        QStringLiteral("a.CompanyID = ?"
-                       " AND a.groupid <> (SELECT bankgroupID FROM asettings WHERE CompanyID = ?)"
-                       " AND a.groupid <> (SELECT COALESCE(CashGroupID, 0) FROM asettings WHERE CompanyID = ?)"
-                       " AND g.groupid = a.groupid AND g.companyid = a.CompanyID AND a.active = 1"
-                       " AND nca.companyid = a.CompanyID AND nca.accountid = a.AccountID"
-                       " AND nca.dadepartmentid = ?"
-                       " ORDER BY a.AccountDesc"),
-        {GIntCompanyID, GIntCompanyID, GIntCompanyID, department});
+    objDb.strTableName = lines::kOfferedAccountTables;
+    objDb.populatecomboorlist(cboAccountID, QStringLiteral("a.AccountID"), QStringLiteral("a.AccountDesc"),
+                              lines::kOfferedAccountCondition, lines::offeredAccountBinds(GIntCompanyID, department));
 }
 
 void frmJournalDetails::selectAccountByDescription(const QString& accountHead)

@@ -2,6 +2,7 @@
 
 #include "component/basJournal.h"
 #include "core/Sql.h"
+#include "core/voucher/VoucherCommands.h"
 #include "host/clsAuditTrail.h"
 #include "host/clsFormTheme.h"
 
@@ -308,16 +309,14 @@ void FrmMaster::showEvent(QShowEvent* e)
 
 void FrmMaster::LoadUserRights()
 {
-    auto rights = sql::scalar(adocon, QStringLiteral(
-        "SELECT FunctionRights FROM auserrights WHERE CompanyID = ? AND UserID = ? AND InterfaceID = ?"),
-        {GIntCompanyID, GIntUserID, kInterfaceId});
+    const auto rights = commands::journalRights(adocon, GIntCompanyID, GIntUserID);
     if (!rights) {
         // No rights row: no rights, whatever an earlier user of the
         // component left behind (the buttons keep their disabled state).
         GStrUserRights.clear();
         return;
     }
-    GStrUserRights = sql::text(*rights);
+    GStrUserRights = *rights;
     cmdNew->setEnabled(HasRight(QStringLiteral("N")));
     // Duplicate makes a new voucher: it needs the right to create one.
     cmdDuplicate->setEnabled(HasRight(QStringLiteral("N")));

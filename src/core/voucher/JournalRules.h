@@ -25,6 +25,17 @@ struct ReferenceList {
 // optgeneral, which has no reference document, and for any other name.
 std::optional<ReferenceList> referenceListFor(const QString& optionName);
 
+// The departments the voucher's department is chosen from: those of the
+// company that the user's group may post to, by name. Fixed fragments
+// for a look-up in kDepartmentTable; the condition takes the company and
+// the user, in that order, and ends with the order of the list.
+inline const QString kDepartmentTable = QStringLiteral("adepartmentmaster");
+inline const QString kDepartmentCondition = QStringLiteral(
+    "CompanyID = ? AND DepartmentID IN "
+    "(SELECT g.deptid FROM AuserGroupDeptDetails g, Ausers u "
+    "WHERE g.UserGroupID = u.UserGroupID AND u.userid = ?) "
+    "ORDER BY DepartmentName");
+
 // Caption of an amount column in the department's currency: "Debit($)".
 QString amountHeader(const QString& caption, const QString& symbol);
 

@@ -120,6 +120,13 @@ std::optional<qint64> lineAmountCents(const QString& text)
     return cents;
 }
 
+bool withinTwoDecimals(const QString& text)
+{
+    const QString t = text.trimmed();
+    const qsizetype point = t.indexOf(QLatin1Char('.'));
+    return point < 0 || t.size() - point - 1 <= 2;
+}
+
 QString amountText(const QString& text)
 {
     if (const auto cents = money::parse(text))

@@ -68,6 +68,12 @@ NavigationState navigationState(int index, int count);
 // ever written with a garbled or truncated amount.
 std::optional<qint64> lineAmountCents(const QString& text);
 
+// Whether an amount text keeps to the amount field's key filter, which
+// takes at most two decimals: false when more than two digits follow the
+// decimal point ("12.345"). Texts typed elsewhere (a file) are held to the
+// same limit, instead of being rounded as lineAmountCents rounds them.
+bool withinTwoDecimals(const QString& text);
+
 // An amount text as the fields show it on leaving them: two decimals, no
 // grouping ("12.5" -> "12.50"). A text that is not a number is kept as it is.
 QString amountText(const QString& text);

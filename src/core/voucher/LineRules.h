@@ -11,6 +11,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 #include <optional>
 
 namespace kv7jr208::lines {
@@ -70,6 +71,27 @@ struct CommitPlace {
     // the line is added.
     std::optional<QString> rewrittenHead;
 };
+
+// The accounts the line editor offers for a department: active, not in the
+// company's bank or cash group (no cash group counts as group 0), in a group
+// the company has, and not a control account of the department. Fixed
+// fragments for a look-up of a.AccountID and a.AccountDesc in
+// kOfferedAccountTables; the condition takes offeredAccountBinds and ends
+// with the order of the list (by name).
+inline const QString kOfferedAccountTables =
+    QStringLiteral("AACCOUNTMASTER a, vwnoncontrolaccounts nca, agroupmaster g");
+inline const QString kOfferedAccountCondition = QStringLiteral(
+    "a.CompanyID = ?"
+    " AND a.groupid <> (SELECT bankgroupID FROM asettings WHERE CompanyID = ?)"
+    " AND a.groupid <> (SELECT COALESCE(CashGroupID, 0) FROM asettings WHERE CompanyID = ?)"
+    " AND g.groupid = a.groupid AND g.companyid = a.CompanyID AND a.active = 1"
+    " AND nca.companyid = a.CompanyID AND nca.accountid = a.AccountID"
+    " AND nca.dadepartmentid = ?"
+    " ORDER BY a.AccountDesc");
+inline QVariantList offeredAccountBinds(int companyId, int departmentId)
+{
+    return {companyId, companyId, companyId, departmentId};
+}
 
 // The checks before the database is asked, in order: an account chosen
 // ("Invalid account head or not selected"), a description that is not only

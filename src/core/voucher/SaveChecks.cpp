@@ -41,7 +41,7 @@ bool editedIsPosted(const QSqlDatabase& db, qint64 id)
 // The financial year of the date: an edited voucher stays in its own
 // year; a new one goes into the current year, or into another open year
 // when the user has rights on interface 56 and says Yes.
-std::optional<Verdict> yearRefusal(const QSqlDatabase& db, const Voucher& d, const Answers& answers)
+void readYear(const QSqlDatabase& db, const Voucher& d, Facts& f)
 {
     if (d.opened == Opened::Edited) {
         const auto inOwnYear = sql::scalar(db, QStringLiteral(
@@ -49,11 +49,11 @@ std::optional<Verdict> yearRefusal(const QSqlDatabase& db, const Voucher& d, con
             "WHERE jh.FinancialID = vw.financialid AND jh.CompanyID = ? AND jh.JournalTransID = ? "
             "AND ? BETWEEN vw.sdate AND vw.edate"), {GIntCompanyID, d.id, d.date});
         if (!inOwnYear)
-            return refused(QStringLiteral("Date entered should be in the same financial year"), Field::Date);
-        return std::nullopt;
+            f.yearRefusal = QStringLiteral("Date entered should be in the same financial year");
+        return;
     }
     if (d.opened != Opened::New)
-        return std::nullopt;
+        return;
     const auto otherYear = sql::scalar(db, QStringLiteral(
         "SELECT af.financialid FROM vwfinyearperiod vw, afinancialyear af "
         "WHERE ? BETWEEN vw.sdate AND vw.edate AND vw.financialid = af.financialid "
@@ -63,45 +63,73 @@ std::optional<Verdict> yearRefusal(const QSqlDatabase& db, const Voucher& d, con
             "SELECT financialid FROM vwfinyearperiod WHERE ? BETWEEN sdate AND edate AND financialid > 0"),
             {d.date});
         if (!anyYear)
-            return refused(QStringLiteral("Date entered should be in any of the financial year"), Field::Date);
-        return std::nullopt;
+            f.yearRefusal = QStringLiteral("Date entered should be in any of the financial year");
+        return;
     }
-    const QString rights = sql::text(field(db, QStringLiteral(
-        "SELECT FunctionRights FROM auserrights WHERE userid = ? AND interfaceid = 56"), {GIntUserID}));
-    if (rights.isEmpty())
-        return refused(QStringLiteral("Date entered should be in current financial year"), Field::Date);
+    if (pastYearRights(db, GIntUserID).isEmpty()) {
+        f.yearRefusal = QStringLiteral("Date entered should be in current financial year");
+        return;
+    }
     // A later year with opening balances means this one is closed.
     const qint64 later = sql::toInt(field(db, QStringLiteral(
         "SELECT count(*) FROM aaccountfinyearopening WHERE financialid > ?"), {sql::toInt(*otherYear)}));
     if (later > 0)
-        return refused(QStringLiteral("Date entered should not be in closed financial year"), Field::Date);
-    if (!answers.pastOpenYear) {
+        f.yearRefusal = QStringLiteral("Date entered should not be in closed financial year");
+    else
+        f.otherOpenYear = true;
+}
+} // namespace
+
+QString pastYearRights(const QSqlDatabase& db, int userId)
+{
+    return sql::text(field(db, QStringLiteral(
+        "SELECT FunctionRights FROM auserrights WHERE userid = ? AND interfaceid = 56"), {userId}));
+}
+
+Facts readFacts(const QSqlDatabase& db, const Voucher& d)
+{
+    Facts f;
+    if (d.opened == Opened::Edited && editedIsPosted(db, d.id)) {
+        f.editedPosted = true;
+        return f;
+    }
+    readYear(db, d, f);
+    if (f.yearRefusal)
+        return f;
+    const QDate packageDate = sql::date(field(db, QStringLiteral("SELECT packagedate FROM apackagesettings")));
+    f.afterPackageDate = packageDate.isValid() && packageDate < d.date;
+    if (f.afterPackageDate)
+        return f;
+    f.financialId = int(sql::toInt(field(db, QStringLiteral(
+        "SELECT financialid FROM vwfinyearperiod WHERE ? BETWEEN sdate AND edate"), {d.date})));
+    try {
+        f.freezeDate = commands::freezeDate(db);
+    } catch (...) {
+        f.freezeError = std::current_exception();
+    }
+    return f;
+}
+
+Verdict judge(const Facts& f, const Voucher& d, const Answers& answers)
+{
+    if (f.editedPosted)
+        return refused(QStringLiteral("The transaction has posted to the Journal. Please cancel post to edit"),
+                       Field::None, Icon::Critical);
+    if (f.yearRefusal)
+        return refused(*f.yearRefusal, Field::Date);
+    if (f.otherOpenYear && !answers.pastOpenYear) {
         Verdict v;
         v.question = Question{QStringLiteral("Date entered does not fall in the current financial year\r\n"
                                              "Do you want to continue ?"),
                               Field::Date};
         return v;
     }
-    return std::nullopt;
-}
-} // namespace
-
-Verdict checkSave(const QSqlDatabase& db, const Voucher& d, const Answers& answers)
-{
-    if (d.opened == Opened::Edited && editedIsPosted(db, d.id))
-        return refused(QStringLiteral("The transaction has posted to the Journal. Please cancel post to edit"),
-                       Field::None, Icon::Critical);
-    if (auto year = yearRefusal(db, d, answers))
-        return *year;
-
-    const QDate packageDate = sql::date(field(db, QStringLiteral("SELECT packagedate FROM apackagesettings")));
-    if (packageDate.isValid() && packageDate < d.date)
+    if (f.afterPackageDate)
         return refused(QStringLiteral("Date should not be greater than package date "), Field::Date);
 
     // From here on the year of the date is known, whatever comes next.
     Verdict out;
-    out.financialId = int(sql::toInt(field(db, QStringLiteral(
-        "SELECT financialid FROM vwfinyearperiod WHERE ? BETWEEN sdate AND edate"), {d.date})));
+    out.financialId = f.financialId;
     auto refuse = [&](const QString& message, Field focus = Field::None, Icon icon = Icon::Information,
                       int line = 0) {
         out.refusal = Refusal{message, icon, focus, line};
@@ -124,7 +152,9 @@ Verdict checkSave(const QSqlDatabase& db, const Voucher& d, const Answers& answe
         return refuse(QStringLiteral("Transaction amount should be tallied"), Field::None, Icon::Critical);
     if (d.reference != Reference::None && !d.referenceId)
         return refuse(QStringLiteral("Select Any Reference No"));
-    if (const QDate frozen = commands::freezeDate(db); frozen.isValid() && frozen >= d.date)
+    if (f.freezeError)
+        std::rethrow_exception(f.freezeError);
+    if (f.freezeDate.isValid() && f.freezeDate >= d.date)
         return refuse(QStringLiteral("The date must be later than Accounts Freeze Date"), Field::Date);
 
     // A text that cannot be stored (longer than its column, say) is refused
@@ -135,6 +165,11 @@ Verdict checkSave(const QSqlDatabase& db, const Voucher& d, const Answers& answe
         return refuse(why->message, why->line == 0 ? Field::Remarks : Field::None);
     }
     return out;
+}
+
+Verdict checkSave(const QSqlDatabase& db, const Voucher& d, const Answers& answers)
+{
+    return judge(readFacts(db, d), d, answers);
 }
 
 } // namespace kv7jr208::voucher

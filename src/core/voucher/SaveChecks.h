@@ -13,6 +13,8 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QDate>
+#include <exception>
 #include <optional>
 
 namespace kv7jr208::voucher {
@@ -70,5 +72,32 @@ struct Verdict {
 // An edited voucher that no longer exists, or a draft without a department
 // once everything above passed, throws JournalError.
 Verdict checkSave(const QSqlDatabase& db, const Voucher& draft, const Answers& answers = {});
+
+// checkSave in two halves: what the checks read from the database for a
+// draft (readFacts), and the judgement on those facts and the draft itself
+// (judge, which reads nothing). checkSave is judge(readFacts(...)). For a
+// new voucher the facts depend only on its date and the session's company
+// and user, so a caller saving many new vouchers in one write transaction
+// (the file import) reads them once per date.
+struct Facts {
+    // An edited voucher that is posted.
+    bool editedPosted = false;
+    // The financial year's refusal, or the question for another open year.
+    std::optional<QString> yearRefusal;
+    bool otherOpenYear = false;
+    bool afterPackageDate = false;
+    // The financial year of the date (0 when none holds it).
+    int financialId = 0;
+    // The accounts freeze date; a setting that cannot be read is kept here
+    // and thrown when judge gets to the freeze check, as checkSave would.
+    QDate freezeDate;
+    std::exception_ptr freezeError;
+};
+Facts readFacts(const QSqlDatabase& db, const Voucher& draft);
+Verdict judge(const Facts& facts, const Voucher& draft, const Answers& answers = {});
+
+// The user's rights on past financial years (interface 56), empty when
+// none: without them a new voucher goes only into the current year.
+QString pastYearRights(const QSqlDatabase& db, int userId);
 
 } // namespace kv7jr208::voucher

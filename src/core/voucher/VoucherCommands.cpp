@@ -4,6 +4,7 @@
 #include "core/Money.h"
 #include "core/Sql.h"
 #include "core/TextLimits.h"
+#include "core/VoucherStore.h"
 
 namespace kv7jr208::commands {
 
@@ -243,6 +244,16 @@ VoucherCopy copyForDuplicate(const QSqlDatabase& db, int companyId, qint64 vouch
         c.exchangeRates = stored.exchangeRates;
     c.lines = readLines(db, companyId, voucherId);
     return c;
+}
+
+std::optional<QString> journalRights(const QSqlDatabase& db, int companyId, int userId)
+{
+    const auto rights = sql::scalar(db, QStringLiteral(
+        "SELECT FunctionRights FROM auserrights WHERE CompanyID = ? AND UserID = ? AND InterfaceID = ?"),
+        {companyId, userId, store::kJournalInterface});
+    if (!rights)
+        return std::nullopt;
+    return sql::text(*rights);
 }
 
 } // namespace kv7jr208::commands

@@ -81,6 +81,11 @@ QDate freezeDate(const QSqlDatabase& db);
 // A valid date on or before the accounts freeze date.
 bool frozen(const QSqlDatabase& db, const QDate& date);
 
+// The user's rights on the journal screen (interface 5004) in the company,
+// as the letters of its rights row ("N" new, "E" edit, "D" delete, ...);
+// nullopt when the user has no rights row there.
+std::optional<QString> journalRights(const QSqlDatabase& db, int companyId, int userId);
+
 // Edit's check: what keeps a voucher from being changed, in the order the
 // entry window tells it. A locked voucher opens for viewing only.
 struct EditCheck {
