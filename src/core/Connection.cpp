@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <unistd.h>
+
 namespace kv7jr208::connection {
 
 bool parse(const QString& spec, Target& out, QString& error)
@@ -145,6 +147,15 @@ QSqlDatabase open(const QString& spec, const QString& connectionName, Mode mode,
         try {
             has = schema::present(db);
         } catch (const JournalError& e) {
+            // A database in WAL mode is read through its -shm file beside
+            // it: in a folder that cannot be written (a read-only disk),
+            // with no other program holding it open, it cannot be read at
+            // all. That is no foreign file.
+            if (::access(QFile::encodeName(fi.absolutePath()).constData(), W_OK) != 0)
+                return failWith(QStringLiteral("Cannot open %1: its folder cannot be written, and the "
+                                               "journal keeps its working files (-wal, -shm) beside the "
+                                               "database.")
+                                    .arg(QDir::toNativeSeparators(t.path)));
             return failWith(QStringLiteral("%1 is not a journal database: %2")
                                 .arg(QDir::toNativeSeparators(t.path), e.description));
         }

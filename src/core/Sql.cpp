@@ -45,6 +45,50 @@ const char* const kLostProperty = "kv7jr208ConnectionLost";
                        QStringLiteral("The database connection is not open."));
 }
 
+// What the user is told when the database cannot take a write for a
+// reason outside the module: the disk is full, the database cannot be
+// written, or another writer holds it past the wait. The drivers' own texts
+// ("database or disk is full", "database is locked") say neither that
+// nothing was written nor what to do. Empty for any other error.
+QString outsideFault(const QSqlDatabase& db, const QSqlError& e)
+{
+    enum class Fault { None, Full, ReadOnly, Busy };
+    Fault fault = Fault::None;
+    const QString native = e.nativeErrorCode();
+    if (isPostgres(db)) {
+        // SQLSTATEs: a lock not had within lock_timeout, a write in a
+        // read-only transaction (a standby, or a database set read-only).
+        if (native == QLatin1String("55P03"))
+            fault = Fault::Busy;
+        else if (native == QLatin1String("25006"))
+            fault = Fault::ReadOnly;
+    } else if (backend(db) == Backend::SQLite) {
+        bool ok = false;
+        const int code = native.toInt(&ok);
+        // The primary result code is the low byte of the extended one.
+        switch (ok ? code & 0xff : 0) {
+        case 13: fault = Fault::Full; break;      // SQLITE_FULL
+        case 8: fault = Fault::ReadOnly; break;   // SQLITE_READONLY
+        case 5: fault = Fault::Busy; break;       // SQLITE_BUSY
+        default: break;
+        }
+    }
+    switch (fault) {
+    case Fault::Full:
+        return QStringLiteral("The disk that holds the database is full, so nothing was written. "
+                              "Free some space on it and try again.");
+    case Fault::ReadOnly:
+        return QStringLiteral("The database is read-only (a file, folder or disk that cannot be written, "
+                              "or a read-only server), so nothing was written.");
+    case Fault::Busy:
+        return QStringLiteral("The database is busy: another user or program is writing to it, so "
+                              "nothing was written. Try again in a moment.");
+    case Fault::None:
+        break;
+    }
+    return QString();
+}
+
 } // namespace
 
 bool connectionLost(const QSqlDatabase& db)
@@ -56,13 +100,25 @@ bool connectionLost(const QSqlDatabase& db)
 void fail(const QSqlDatabase& db, const QSqlError& e, const QString& source, const QString& fallback)
 {
     // The connection was open when the statement began: a driver that
-    // closes it under the statement has lost its server.
+    // closes it under the statement has lost its server. So has a
+    // PostgreSQL session the server ended (a restart, a terminated
+    // backend: SQLSTATE class 57P, "operator intervention", or class 08,
+    // a connection exception) even while the driver still calls it open:
+    // it is closed here, and every later statement says it is lost.
+    const QString state = e.nativeErrorCode();
+    if (isPostgres(db) && db.isOpen()
+        && (state == QLatin1String("57P01") || state == QLatin1String("57P02")
+            || state == QLatin1String("57P03") || state.startsWith(QLatin1String("08")))) {
+        QSqlDatabase(db).close();
+    }
     if (!db.isOpen()) {
         if (QSqlDriver* d = db.driver())
             d->setProperty(kLostProperty, true);
         notOpen(db);
     }
-    QString what = e.databaseText().trimmed();
+    QString what = outsideFault(db, e);
+    if (what.isEmpty())
+        what = e.databaseText().trimmed();
     if (what.isEmpty())
         what = e.driverText().trimmed();
     if (what.isEmpty())
@@ -230,7 +286,16 @@ WriteTransaction::WriteTransaction(const QSqlDatabase& db, int companyId) : m_db
         m_open = true;
         // Key space 0x4a52 ("JR") keeps our locks apart from other users of
         // advisory locks on the same server.
-        scalar(m_db, QStringLiteral("SELECT pg_advisory_xact_lock(19026, ?)"), {companyId});
+        try {
+            scalar(m_db, QStringLiteral("SELECT pg_advisory_xact_lock(19026, ?)"), {companyId});
+        } catch (...) {
+            // A constructor that throws gets no destructor: the transaction
+            // begun above is ended here when the lock is not had (a lock
+            // timeout, a cancelled wait), or the connection would stay in
+            // the failed transaction and refuse every later statement.
+            rollback();
+            throw;
+        }
     } else {
         exec(m_db, QStringLiteral("BEGIN IMMEDIATE"));
         m_open = true;
@@ -239,10 +304,18 @@ WriteTransaction::WriteTransaction(const QSqlDatabase& db, int companyId) : m_db
 
 WriteTransaction::~WriteTransaction()
 {
-    if (m_open) {
-        QSqlQuery q(m_db);
-        q.exec(QStringLiteral("ROLLBACK"));
-    }
+    rollback();
+}
+
+void WriteTransaction::rollback() noexcept
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    // On a lost connection this fails too; the server has ended the
+    // transaction with the session.
+    QSqlQuery q(m_db);
+    q.exec(QStringLiteral("ROLLBACK"));
 }
 
 void WriteTransaction::commit()

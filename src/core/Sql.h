@@ -34,7 +34,10 @@ bool connectionLost(const QSqlDatabase& db);
 // message, else the driver's, else `fallback`; the number is the native
 // error code (SQLite's extended result code, PostgreSQL's SQLSTATE such as
 // 23505 when it is all digits), err::Database when there is none; the
-// source names what ran the statement. A connection that closed under the
+// source names what ran the statement. A full disk, a read-only database
+// and another writer holding the database past the wait are told in plain
+// words (nothing was written, what to do), with the native code kept as the
+// number. A connection that closed under the
 // statement has lost its server: it is marked lost and reported as such.
 [[noreturn]] void fail(const QSqlDatabase& db, const QSqlError& error,
                        const QString& source = QStringLiteral("kv7jr208.Database"),
@@ -91,6 +94,8 @@ public:
     WriteTransaction& operator=(const WriteTransaction&) = delete;
 
 private:
+    // Ends the transaction when it is still open; never throws.
+    void rollback() noexcept;
     QSqlDatabase m_db;
     bool m_open = false;
 };

@@ -251,8 +251,19 @@ void FrmMaster::load()
         GObjAuditTrail = &auditTrail;
         m_helpFile = QDir(QCoreApplication::applicationDirPath())
                          .filePath(QStringLiteral("help/Journals.html"));
-        int company = GIntCompanyID, user = GIntUserID, dept = GIntDepartmentID;
-        GObjAuditTrail->OpenObject(adocon, company, user, dept, kInterfaceId, QDateTime::currentDateTime());
+        // The record of the opening is reported on its own when it cannot
+        // be written (a read-only database, a full disk) and the register
+        // still lists: it only reads, and every change made from it writes
+        // its own audit record inside its transaction, so nothing can be
+        // changed unaudited.
+        Trap(kWindow, QStringLiteral("Form_Load "), [&] {
+            int company = GIntCompanyID, user = GIntUserID, dept = GIntDepartmentID;
+            GObjAuditTrail->OpenObject(adocon, company, user, dept, kInterfaceId, QDateTime::currentDateTime());
+        });
+        // Without a connection (none, or lost under that record) the
+        // report has been made; the rest would only make it again.
+        if (!adocon.isOpen())
+            return;
         LoadUserRights();
 
         auto days = sql::scalar(adocon, QStringLiteral("SELECT NoOfPreviousDays FROM asettings WHERE CompanyID = ?"),
