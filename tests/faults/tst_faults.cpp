@@ -335,7 +335,7 @@ void TstFaults::fullDiskRefusesTheSaveOnceAndTheNextSaveWorks()
     const Counts after(db);
     QCOMPARE(after.vouchers, before.vouchers + 1);
     QCOMPARE(after.lines, before.lines + 2 * pairs);
-    QCOMPARE(sql::text(*sql::scalar(db, QStringLiteral("SELECT JournalNo FROM JournalTransHeader"))), number);
+    QCOMPARE(sql::text(*sql::scalar(db, QStringLiteral("SELECT JournalNo FROM JournalTransHeader WHERE JournalTransID = (SELECT MAX(JournalTransID) FROM JournalTransHeader)"))), number);
     QCOMPARE(integrity(db), QString("ok"));
 }
 
@@ -468,7 +468,7 @@ void TstFaults::databaseHeldByAnotherWriterRefusesThenSaves()
     QVERIFY2(boxes.isEmpty(), qPrintable(texts(boxes)));
     QVERIFY(!d.frm.isVisible());
     QCOMPARE(Counts(t.db).vouchers, before.vouchers + 1);
-    QCOMPARE(sql::text(*sql::scalar(t.db, QStringLiteral("SELECT JournalNo FROM JournalTransHeader"))), number);
+    QCOMPARE(sql::text(*sql::scalar(t.db, QStringLiteral("SELECT JournalNo FROM JournalTransHeader WHERE JournalTransID = (SELECT MAX(JournalTransID) FROM JournalTransHeader)"))), number);
     if (!t.postgres)
         QCOMPARE(integrity(t.db), QString("ok"));
 }
