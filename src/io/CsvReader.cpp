@@ -32,6 +32,10 @@ void csvField(void* s, size_t len, void* data)
     auto* r = static_cast<CsvReader*>(data);
     if (!r->m_fault.isEmpty())
         return;
+    // A carriage return alone ends a row inside a physical line: the row
+    // after it starts on that line.
+    if (r->m_rowStart == 0)
+        r->m_rowStart = r->m_line;
     const QByteArrayView bytes(static_cast<const char*>(s), qsizetype(s ? len : 0));
     if (bytes.contains('\0')) {
         r->fail(QStringLiteral("a field holds the NUL character; this is no text file"), r->m_rowStart);

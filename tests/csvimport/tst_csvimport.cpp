@@ -180,6 +180,10 @@ void TstCsvImport::badFilesWriteNothing_data()
                                     << "unknown column \"colour\"";
     QTest::newRow("empty file") << QByteArray() << 1 << "the file is empty";
     QTest::newRow("header only") << kHeader << 1 << "no vouchers";
+    // A carriage return alone ends a row inside a line: the next row is
+    // still named by the line it is on.
+    QTest::newRow("amount after a lone CR")
+        << kHeader + ok + "B,2026-06-15,1,r,Rent,x,1.00,\rB,2026-06-15,1,r,Accrued Expenses,y,,abc\n" << 4 << "abc";
     QTest::newRow("too many fields") << kHeader + ok + "B,2026-06-15,1,r,Rent,x,1.00,,extra\n" << 4
                                      << "9 fields where the header names 8";
     QTest::newRow("quote left open") << kHeader + ok + "B,2026-06-15,1,\"open remarks,Rent,x,1.00,\n" << 4
