@@ -1,5 +1,6 @@
 // The journal program's command line: creating databases and the clear
 // refusals that change nothing.
+#include "Program.h"
 #include "TestDb.h"
 
 #include "core/Connection.h"
@@ -15,31 +16,10 @@
 #include <QtTest>
 
 using testsupport::TestDb;
+using testsupport::journal;
+using testsupport::Run;
 
 namespace {
-struct Run {
-    int code = -1;
-    QString out, err;
-};
-
-// Runs the program; without display, as on a server with no screen at all.
-Run journal(const QStringList& args, bool display = true)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    if (!display) {
-        env.remove("QT_QPA_PLATFORM");
-        env.remove("DISPLAY");
-        env.remove("WAYLAND_DISPLAY");
-    }
-    p.setProcessEnvironment(env);
-    p.start(qEnvironmentVariable("JOURNAL_BIN"), args);
-    p.waitForFinished(300000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
-}
-
 QByteArray digest(const QString& path)
 {
     QFile f(path);

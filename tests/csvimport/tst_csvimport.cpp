@@ -1,6 +1,7 @@
 // journal import: vouchers from CSV files on the demo company, checked as
 // the entry window checks them, written all or nothing, numbered as the
 // window numbers them. Runs on SQLite and on PostgreSQL.
+#include "Program.h"
 #include "TestDb.h"
 
 #include "core/AuditRecord.h"
@@ -22,6 +23,8 @@
 #include <memory>
 
 using namespace kv7jr208;
+using testsupport::journal;
+using testsupport::Run;
 using testsupport::TestDb;
 
 namespace {
@@ -77,20 +80,6 @@ QStringList stored(const QSqlDatabase& db, int company, const QString& number)
     a.next();
     out << QStringLiteral("audits %1").arg(a.value(0).toString());
     return out;
-}
-
-struct Run {
-    int code = -1;
-    QString out, err;
-};
-
-Run journal(const QStringList& args)
-{
-    QProcess p;
-    p.start(qEnvironmentVariable("JOURNAL_BIN"), args);
-    p.waitForFinished(300000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
 }
 
 } // namespace

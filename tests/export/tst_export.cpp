@@ -1,6 +1,7 @@
 // Vouchers out: the export's columns and exact amounts, CSV quoting, the
 // selection, the XLSX workbook, a file that is written whole or not at
 // all, and the program's export and reverse commands.
+#include "Program.h"
 #include "Login.h"
 #include "TestDb.h"
 
@@ -16,6 +17,8 @@
 #include <QtTest>
 
 using namespace kv7jr208;
+using testsupport::journal;
+using testsupport::Run;
 using testsupport::TestDb;
 
 namespace {
@@ -74,20 +77,6 @@ QStringList keys(const QSqlDatabase& db, const io::ExportFilter& f)
             out << l.voucher;
     });
     return out;
-}
-
-struct Run {
-    int code = -1;
-    QString out, err;
-};
-
-Run journal(const QStringList& args)
-{
-    QProcess p;
-    p.start(qEnvironmentVariable("JOURNAL_BIN"), args);
-    p.waitForFinished(300000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 // A member of a zip file, through unzip.

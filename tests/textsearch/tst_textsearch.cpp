@@ -3,6 +3,7 @@
 // year's dates) against the same search reading the whole year, and
 // `journal upgrade`, which adds the trigram index to a database made
 // before it.
+#include "Program.h"
 #include "TestDb.h"
 
 #include "core/Schema.h"
@@ -16,26 +17,14 @@
 #include <stdexcept>
 
 using namespace kv7jr208;
+using testsupport::journal;
+using testsupport::Run;
 using testsupport::TestDb;
 
 namespace {
 
 const QDate kYearStart(2026, 1, 1);
 const QDate kToday(2026, 6, 15);
-
-struct Run {
-    int code = -1;
-    QString err;
-};
-
-Run journal(const QStringList& args)
-{
-    QProcess p;
-    p.start(qEnvironmentVariable("JOURNAL_BIN"), args);
-    p.waitForFinished(300000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromLocal8Bit(p.readAllStandardError())};
-}
 
 // `count` vouchers of a company from id `first` on: numbers in several
 // forms and letter cases, dates spread over the year, two departments, a
