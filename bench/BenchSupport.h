@@ -3,10 +3,12 @@
 #pragma once
 
 #include "core/Connection.h"
+#include "core/Demo.h"
 #include "core/Schema.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QString>
 #include <QTemporaryDir>
@@ -91,6 +93,32 @@ inline QSqlDatabase scratchDatabase(const QTemporaryDir& dir, const QString& fil
         return db;
     }
     kv7jr208::schema::create(db);
+    return db;
+}
+
+// The measuring database at path, opened as "bench": made first when it is
+// not there yet (the demo data and `vouchers` more vouchers of company 1)
+// and kept for later runs. An invalid database, the reason printed, when it
+// cannot be opened.
+inline QSqlDatabase demoDatabase(const QString& path, qint64 vouchers)
+{
+    QString error;
+    if (!QFileInfo::exists(path)) {
+        std::printf("making %s with %lld more vouchers ...\n", qPrintable(path), static_cast<long long>(vouchers));
+        {
+            QSqlDatabase db = kv7jr208::connection::open(path, QStringLiteral("make"),
+                                                         kv7jr208::connection::Mode::Create, error);
+            kv7jr208::schema::create(db);
+            kv7jr208::demo::populate(db);
+            kv7jr208::demo::addVouchers(db, vouchers, 1);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("make"));
+    }
+    QSqlDatabase db = kv7jr208::connection::open(path, QStringLiteral("bench"), kv7jr208::connection::Mode::Existing,
+                                                 error);
+    if (!db.isValid())
+        std::fprintf(stderr, "%s\n", qPrintable(error));
     return db;
 }
 

@@ -32,21 +32,9 @@ int main(int argc, char** argv)
     }
     if (path.isEmpty())
         path = QStringLiteral("/tmp/journal-bench-export-%1.db").arg(vouchers);
-    QString error;
-    if (!QFileInfo::exists(path)) {
-        std::printf("making %s with %lld more vouchers ...\n", qPrintable(path), static_cast<long long>(vouchers));
-        QSqlDatabase db = connection::open(path, QStringLiteral("make"), connection::Mode::Create, error);
-        schema::create(db);
-        demo::populate(db);
-        demo::addVouchers(db, vouchers, 1);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("make"));
-    QSqlDatabase db = connection::open(path, QStringLiteral("bench"), connection::Mode::Existing, error);
-    if (!db.isValid()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    QSqlDatabase db = bench::demoDatabase(path, vouchers);
+    if (!db.isValid())
         return 1;
-    }
     const demo::Login login = demo::defaultLogin(db);
     io::ExportFilter filter;
     filter.companyId = login.companyId;
