@@ -6,7 +6,10 @@
 //   bench_concurrent_save [--processes 4] [--saves 250] [--pg URL]
 // Without --pg the URL is taken from JOURNAL_BENCH_PG_URL or
 // JOURNAL_TEST_PG_URL when set; a database is created on that server for
-// the run and dropped afterwards.
+// the run and dropped afterwards. On PostgreSQL the server's own limit is
+// printed beside ours: pgbench (when it is on the PATH) running the same
+// statements as a save (bench/concurrent_save.pgbench) with as many clients
+// and transactions, on the same database right after ours.
 #include "BenchSupport.h"
 
 #include "core/Connection.h"
@@ -19,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <memory>
@@ -29,7 +33,10 @@ namespace {
 
 const QString kRemarks = QStringLiteral("concurrent bench");
 
-// --child DB COUNT: saves COUNT four-line vouchers; prints "failed N".
+// --child DB COUNT: connects, prints "ready" and waits for a line on its
+// standard input, then saves COUNT four-line vouchers; prints "failed N".
+// The parent starts its clock when every child is ready, as pgbench leaves
+// out its connection time: process start-up is not a save.
 int child(const QString& spec, qint64 saves)
 {
     QString error;
@@ -47,6 +54,11 @@ int child(const QString& spec, qint64 saves)
     v.remarks = kRemarks;
     v.lines = {{1001, false, 10000, QStringLiteral("a"), 0}, {1002, false, 5000, QStringLiteral("b"), 0},
                {1003, true, 7500, QStringLiteral("c"), 0}, {1004, true, 7500, QStringLiteral("d"), 0}};
+    std::printf("ready\n");
+    std::fflush(stdout);
+    char go[8];
+    if (!std::fgets(go, sizeof go, stdin))
+        return 4;
     int failed = 0;
     for (qint64 i = 0; i < saves; ++i) {
         try {
@@ -66,7 +78,7 @@ qint64 count(const QSqlDatabase& db, const QString& sql)
 }
 
 // Runs the processes against spec and prints one result row.
-bool run(const char* backend, const QString& spec, int processes, int saves)
+bool run(const char* backend, const QString& spec, int processes, int saves, double* rate = nullptr)
 {
     QString error;
     const QString name = QStringLiteral("parent");
@@ -84,13 +96,21 @@ bool run(const char* backend, const QString& spec, int processes, int saves)
         const qint64 before = count(db, QStringLiteral("SELECT count(*) FROM JournalTransHeader"));
 
         std::vector<std::unique_ptr<QProcess>> children;
-        QElapsedTimer timer;
-        timer.start();
         for (int i = 0; i < processes; ++i) {
             auto p = std::make_unique<QProcess>();
             p->start(QCoreApplication::applicationFilePath(),
                      {QStringLiteral("--child"), spec, QString::number(saves)});
             children.push_back(std::move(p));
+        }
+        for (auto& p : children)
+            while (!p->canReadLine() && p->state() != QProcess::NotRunning)
+                p->waitForReadyRead(1000);
+        QElapsedTimer timer;
+        timer.start();
+        for (auto& p : children) {
+            p->readLine();
+            p->write("go\n");
+            p->waitForBytesWritten(-1);
         }
         int failed = 0;
         for (auto& p : children) {
@@ -120,6 +140,8 @@ bool run(const char* backend, const QString& spec, int processes, int saves)
         const qint64 withoutLines = count(db, QStringLiteral(
             "SELECT count(*) FROM JournalTransHeader h WHERE NOT EXISTS (SELECT 1 FROM JournalTransDetails d "
             "WHERE d.CompanyID = h.CompanyID AND d.JournalTransID = h.JournalTransID)"));
+        if (rate)
+            *rate = seconds > 0 ? total / seconds : 0.0;
         std::printf("%-12s %4d x %-5d %10.1f %8lld %9lld %8lld %8lld %8lld %7d\n", backend, processes, saves,
                     seconds > 0 ? total / seconds : 0.0, static_cast<long long>(total), static_cast<long long>(dupIds),
                     static_cast<long long>(dupLines), static_cast<long long>(dupNumbers),
@@ -131,6 +153,54 @@ bool run(const char* backend, const QString& spec, int processes, int saves)
     }
     QSqlDatabase::removeDatabase(name);
     return good;
+}
+
+// pgbench's transactions per second for the same saves on the database
+// of url (prepared statements, one client and thread per process), or 0
+// when pgbench is not on the PATH or fails; it prints its own row.
+double pgbenchRate(const QString& url, int processes, int saves)
+{
+    const QString pgbench = QStandardPaths::findExecutable(QStringLiteral("pgbench"));
+    if (pgbench.isEmpty()) {
+        std::printf("(pgbench not on the PATH: the server's limit is not measured)\n");
+        return 0;
+    }
+    QString error;
+    demo::Login login;
+    {
+        QSqlDatabase db = connection::open(url, QStringLiteral("pgbench-login"), connection::Mode::Existing, error);
+        if (!db.isValid()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 0;
+        }
+        login = demo::defaultLogin(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pgbench-login"));
+    QProcess p;
+    p.start(pgbench, {QStringLiteral("--no-vacuum"), QStringLiteral("--protocol=prepared"),
+                      QStringLiteral("--client=%1").arg(processes), QStringLiteral("--jobs=%1").arg(processes),
+                      QStringLiteral("--transactions=%1").arg(saves),
+                      QStringLiteral("--file=" JOURNAL_BENCH_DIR "/concurrent_save.pgbench"),
+                      QStringLiteral("--define=company=%1").arg(login.companyId),
+                      QStringLiteral("--define=financial=%1").arg(login.financialId),
+                      QStringLiteral("--define=department=%1").arg(login.departmentId),
+                      QStringLiteral("--define=day=%1").arg(login.processDate.toString(Qt::ISODate)), url});
+    p.waitForFinished(-1);
+    const QByteArray out = p.readAllStandardOutput();
+    const qsizetype at = out.indexOf("tps = ");
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || at < 0) {
+        std::fprintf(stderr, "pgbench failed:\n%s%s\n", out.right(1000).constData(),
+                     p.readAllStandardError().right(1000).constData());
+        return 0;
+    }
+    const double tps = out.mid(at + 6).split(' ').value(0).toDouble();
+    const qsizetype failedAt = out.indexOf("number of failed transactions: ");
+    const int failed = failedAt < 0 ? 0 : out.mid(failedAt + 31).split(' ').value(0).toInt();
+    std::printf("%-12s %4d x %-5d %10.1f %8d %9s %8s %8s %8s %7d\n", "pgbench", processes, saves, tps,
+                processes * saves, "-", "-", "-", "-", failed);
+    std::fflush(stdout);
+    return tps;
 }
 
 // A new database on the PostgreSQL server of url; its URL, or empty.
@@ -189,7 +259,10 @@ int main(int argc, char** argv)
             if (url.isEmpty()) {
                 good = false;
             } else {
-                good = run("PostgreSQL", url, processes, saves) && good;
+                double ours = 0;
+                good = run("PostgreSQL", url, processes, saves, &ours) && good;
+                if (const double limit = pgbenchRate(url, processes, saves); limit > 0)
+                    std::printf("PostgreSQL saves/s beside pgbench's: %.2fx\n", ours / limit);
                 createPgDatabase(pg, name, true);
             }
         } else {

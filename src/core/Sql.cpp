@@ -4,6 +4,9 @@
 #include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <cstring>
+#include <unordered_map>
 
 namespace kv7jr208::sql {
 
@@ -131,14 +134,162 @@ void fail(const QSqlDatabase& db, const QSqlError& e, const QString& source, con
     throw JournalError(number, source, what);
 }
 
+namespace {
+// A query ready to run: forward-only, numbers at high precision so amounts
+// arrive as exact decimal text.
+void setUp(QSqlQuery& q)
+{
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+}
+
+// The statements run with values through scalar() and exec(), prepared
+// once per connection and kept for its life. A PostgreSQL statement
+// prepared through Qt costs three round trips to the server (PREPARE,
+// EXECUTE, DEALLOCATE) where a kept one costs one; SQLite is spared
+// parsing and planning the statement again. The cache hangs on the
+// connection's driver, so it goes with the connection: the driver's
+// destruction ends the kept queries after the connection itself, and
+// the queries then leave the server alone. A connection opened again
+// on the same driver has another native handle: the statements prepared
+// on the old one are dropped then. At most kKept statements are kept, the
+// least recently used going first, so statements built from changing
+// texts cannot make it grow without end.
+class StatementCache : public QObject {
+public:
+    static constexpr int kKept = 64;
+
+    static StatementCache& of(const QSqlDatabase& db)
+    {
+        QSqlDriver* driver = db.driver();
+        auto* cache = driver->findChild<StatementCache*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!cache)
+            cache = new StatementCache(driver);
+        const void* handle = nativeHandle(db);
+        if (handle != cache->m_handle) {
+            cache->clear();
+            cache->m_handle = handle;
+        }
+        return *cache;
+    }
+
+    void clear()
+    {
+        m_kept.clear();
+        m_session = 0;
+    }
+
+    // The PostgreSQL server process of the session, as a write transaction
+    // reads it: a new one means the connection was opened again (its
+    // native handle may well sit at the old address), and the statements
+    // kept are gone from the server.
+    void session(qint64 serverProcess)
+    {
+        if (m_session != 0 && m_session != serverProcess)
+            m_kept.clear();
+        m_session = serverProcess;
+    }
+
+    // The prepared query of sql, prepared now when it is not kept; throws
+    // through fail() when the database refuses to prepare it (nothing is
+    // kept then).
+    QSqlQuery& query(const QSqlDatabase& db, const QString& sql)
+    {
+        const auto found = m_kept.find(sql);
+        // A SQLite statement is finalised by the driver when the connection
+        // closes; the query then holds none and is prepared again.
+        if (found != m_kept.end() && (isPostgres(db) || statementHandle(found->second.query)))
+        {
+            found->second.used = ++m_clock;
+            return found->second.query;
+        }
+        if (found != m_kept.end())
+            m_kept.erase(found);
+        QSqlQuery q(db);
+        setUp(q);
+        if (!q.prepare(sql))
+            fail(db, q.lastError());
+        if (m_kept.size() >= size_t(kKept)) {
+            auto oldest = m_kept.begin();
+            for (auto it = m_kept.begin(); it != m_kept.end(); ++it)
+                if (it->second.used < oldest->second.used)
+                    oldest = it;
+            m_kept.erase(oldest);
+        }
+        Kept& k = m_kept.emplace(sql, Kept{std::move(q), ++m_clock}).first->second;
+        return k.query;
+    }
+
+private:
+    explicit StatementCache(QSqlDriver* driver) : QObject(driver) {}
+
+    // A native handle held in a variant (sqlite3*, PGconn*, sqlite3_stmt*)
+    // as an address; null when there is none.
+    static const void* address(const QVariant& h)
+    {
+        const void* out = nullptr;
+        if (h.isValid() && h.metaType().sizeOf() == int(sizeof(void*)))
+            std::memcpy(&out, h.constData(), sizeof(void*));
+        return out;
+    }
+    // The native connection behind the driver: another one when the
+    // connection was opened again (unless it took the old one's address).
+    static const void* nativeHandle(const QSqlDatabase& db) { return address(db.driver()->handle()); }
+    static const void* statementHandle(const QSqlQuery& q) { return q.result() ? address(q.result()->handle()) : nullptr; }
+
+    struct Kept {
+        QSqlQuery query;
+        quint64 used;
+    };
+    std::unordered_map<QString, Kept> m_kept;
+    const void* m_handle = nullptr;
+    qint64 m_session = 0;
+    quint64 m_clock = 0;
+};
+
+// Runs sql with binds on its kept prepared query and hands the active query
+// to read; the query is finished afterwards, also when read throws.
+template <typename Read>
+auto runKept(const QSqlDatabase& db, const QString& sql, const QVariantList& binds, Read read)
+{
+    refuseNul(binds);
+    if (!db.isOpen())
+        notOpen(db);
+    StatementCache& cache = StatementCache::of(db);
+    const auto runOnce = [&]() -> QSqlQuery& {
+        QSqlQuery& q = cache.query(db, sql);
+        for (int i = 0; i < int(binds.size()); ++i)
+            q.bindValue(i, binds[i]);
+        q.exec();
+        return q;
+    };
+    QSqlQuery* q = &runOnce();
+    // A statement the PostgreSQL server does not know (SQLSTATE 26000):
+    // the session is another one than the statements were prepared in.
+    // They are all dropped, and this one is prepared and run again; inside
+    // a transaction the first attempt has ended it, so the second fails and
+    // its error is the one reported (nothing was written).
+    if (!q->isActive() && isPostgres(db) && q->lastError().nativeErrorCode() == QLatin1String("26000")) {
+        cache.clear();
+        q = &runOnce();
+    }
+    if (!q->isActive())
+        fail(db, q->lastError());
+    struct Finish {
+        QSqlQuery& q;
+        ~Finish() { q.finish(); }
+    } finish{*q};
+    return read(*q);
+}
+} // namespace
+
 QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& binds)
 {
     refuseNul(binds);
     if (!db.isOpen())
         notOpen(db);
     QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    setUp(q);
     // Statements without values run as they are: PostgreSQL cannot prepare
     // transaction control or schema statements.
     if (binds.isEmpty()) {
@@ -157,20 +308,30 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& bi
 
 std::optional<QVariant> scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& binds)
 {
-    QSqlQuery q = run(db, sql, binds);
-    std::optional<QVariant> out;
-    if (q.next())
-        out = q.value(0);
-    q.finish();
-    return out;
+    const auto first = [](QSqlQuery& q) {
+        std::optional<QVariant> out;
+        if (q.next())
+            out = q.value(0);
+        return out;
+    };
+    if (binds.isEmpty()) {
+        QSqlQuery q = run(db, sql);
+        const auto out = first(q);
+        q.finish();
+        return out;
+    }
+    return runKept(db, sql, binds, first);
 }
 
 int exec(const QSqlDatabase& db, const QString& sql, const QVariantList& binds)
 {
-    QSqlQuery q = run(db, sql, binds);
-    const int n = q.numRowsAffected();
-    q.finish();
-    return n;
+    if (binds.isEmpty()) {
+        QSqlQuery q = run(db, sql);
+        const int n = q.numRowsAffected();
+        q.finish();
+        return n;
+    }
+    return runKept(db, sql, binds, [](QSqlQuery& q) { return q.numRowsAffected(); });
 }
 
 Statement::Statement(const QSqlDatabase& db, const QString& sql) : m_db(db), m_sql(sql), m_query(db) {}
@@ -282,12 +443,26 @@ QDate date(const QVariant& v)
 WriteTransaction::WriteTransaction(const QSqlDatabase& db, int companyId) : m_db(db)
 {
     if (isPostgres(m_db)) {
-        exec(m_db, QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
+        if (!m_db.isOpen())
+            notOpen(m_db);
         m_open = true;
-        // Key space 0x4a52 ("JR") keeps our locks apart from other users of
-        // advisory locks on the same server.
+        // The transaction and its lock in one round trip to the server: the
+        // two statements go as one text, so the company (an int, written
+        // out here) is its only value. Key space 0x4a52 ("JR") keeps our
+        // locks apart from other users of advisory locks on the same
+        // server. The server process of the session comes back with the
+        // lock and tells the kept statements whether they are still there.
         try {
-            scalar(m_db, QStringLiteral("SELECT pg_advisory_xact_lock(19026, ?)"), {companyId});
+            QSqlQuery q(m_db);
+            q.setForwardOnly(true);
+            if (!q.exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED; "
+                                       "SELECT pg_advisory_xact_lock(19026, %1), pg_backend_pid()")
+                            .arg(companyId))
+                || !q.nextResult() || !q.next())
+                fail(m_db, q.lastError());
+            const qint64 serverProcess = q.value(1).toLongLong();
+            q.finish();
+            StatementCache::of(m_db).session(serverProcess);
         } catch (...) {
             // A constructor that throws gets no destructor: the transaction
             // begun above is ended here when the lock is not had (a lock

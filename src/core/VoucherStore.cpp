@@ -86,12 +86,13 @@ QString headerInsert(const QString& columns, const QString& marks)
 void insertLines(const QSqlDatabase& db, const Voucher& v, qint64 voucherId, Batch* batch)
 {
     // The lines in chunks of kLinesAtOnce, each chunk one statement; a
-    // statement of a chunk size is prepared once (per batch, or per save).
-    std::map<int, sql::Statement> own;
-    auto statement = [&](int rows) -> sql::Statement& {
+    // statement of a chunk size is prepared once per batch, or kept on the
+    // connection for the saves one at a time.
+    const auto run = [&](int rows, const QVariantList& binds) {
         if (batch)
-            return batch->lines(rows);
-        return own.try_emplace(rows, db, insertLinesSql(rows)).first->second;
+            batch->lines(rows).exec(binds);
+        else
+            sql::exec(db, insertLinesSql(rows), binds);
     };
     const QVariant voucher = id32(voucherId, QStringLiteral("voucher id"));
     const QVariant noPayroll{QMetaType(QMetaType::Int)};
@@ -109,7 +110,7 @@ void insertLines(const QSqlDatabase& db, const Voucher& v, qint64 voucherId, Bat
                   << money::toBind(l.amountCents) << l.remarks.trimmed()
                   << (l.payrollLinkId > 0 ? id32(l.payrollLinkId, QStringLiteral("payroll link")) : noPayroll);
         }
-        statement(rows).exec(binds);
+        run(rows, binds);
     }
 }
 
@@ -120,11 +121,13 @@ qint64 nextVoucherId(const QSqlDatabase& db, int companyId)
         {companyId}).value_or(QVariant(1)));
 }
 
-Saved insertNew(const QSqlDatabase& db, const Voucher& v, Batch* batch)
+// prefix: the number prefix of the voucher's year and department, read
+// by the caller (a save reads it before taking the write lock).
+Saved insertNew(const QSqlDatabase& db, const Voucher& v, Batch* batch, const QString& prefix)
 {
     Saved out;
     out.number = batch ? batch->nextNumber(v.companyId, v.financialId, v.departmentId)
-                       : numbering::nextNumber(db, v.companyId, v.financialId, v.departmentId);
+                       : numbering::nextJournalNo(db, v.companyId, prefix);
     out.id = batch ? batch->nextId(v.companyId) : nextVoucherId(db, v.companyId);
 
     QVariantList binds{id32(out.id, QStringLiteral("voucher id")), v.companyId, out.number, v.date,
@@ -219,9 +222,9 @@ Voucher checkedRecord(const Voucher& given)
     return v;
 }
 
-Saved writeChecked(const QSqlDatabase& db, const Voucher& v, Batch* batch)
+Saved writeChecked(const QSqlDatabase& db, const Voucher& v, Batch* batch, const QString& prefix = QString())
 {
-    const Saved out = v.existingId > 0 ? rewrite(db, v) : insertNew(db, v, batch);
+    const Saved out = v.existingId > 0 ? rewrite(db, v) : insertNew(db, v, batch, prefix);
     insertLines(db, v, out.id, batch);
     return out;
 }
@@ -230,8 +233,13 @@ Saved writeChecked(const QSqlDatabase& db, const Voucher& v, Batch* batch)
 Saved save(const QSqlDatabase& db, const Voucher& given, const std::function<void(const Saved&)>& beforeCommit)
 {
     const Voucher v = checkedRecord(given);
+    // The number prefix is a setting, not something other savers change:
+    // it is read before the write lock, which is then held only for what
+    // they do change (the greatest number and id) and the writing.
+    const QString prefix = v.existingId > 0 ? QString()
+                                            : numbering::journalPrefix(db, v.companyId, v.financialId, v.departmentId);
     sql::WriteTransaction tx(db, v.companyId);
-    const Saved out = writeChecked(db, v, nullptr);
+    const Saved out = writeChecked(db, v, nullptr, prefix);
     if (beforeCommit)
         beforeCommit(out);
     tx.commit();

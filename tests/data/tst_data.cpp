@@ -31,6 +31,7 @@ private slots:
     void hostileTextIsStoredAsTyped();
     void nulIsRefusedWithAClearMessage();
     void writeTransactionRollsBackUnlessCommitted();
+    void keptStatementsFollowTheirConnection();
     void refusedStatementKeepsTheNativeCode_data();
     void refusedStatementKeepsTheNativeCode();
     void catalogueRowsWithoutAnOrderKeepTheOrderTheyWereAddedIn();
@@ -202,6 +203,79 @@ void TstData::writeTransactionRollsBackUnlessCommitted()
     // after the first has finished.
     sql::WriteTransaction again(t.db, 1);
     again.commit();
+}
+
+// Statements run with values are prepared once per connection and kept.
+// A kept statement serves again after the database refused a run of it,
+// one the database cannot prepare is not kept, a connection closed and
+// opened again prepares afresh (the old statements are gone with the old
+// session), and many different statements do not pile up on the server.
+void TstData::keptStatementsFollowTheirConnection()
+{
+    TestDb t;
+    const QDate day(2026, 5, 1);
+    const QString count = "SELECT count(*) FROM JournalTransHeader WHERE CompanyID = ?";
+    const QString header = "INSERT INTO JournalTransHeader (CompanyID, JournalTransID, JournalNo, JournalTransDate) "
+                           "VALUES (?,?,?,?)";
+    auto kept = [&](const QString& sql) {
+        return t.value("SELECT count(*) FROM pg_prepared_statements WHERE statement LIKE ?",
+                       {QString("%" + sql.left(40) + "%")}).toInt();
+    };
+    QCOMPARE(sql::exec(t.db, header, {1, 1, "JV1", day}), 1);
+    bool refused = false;
+    try {
+        sql::exec(t.db, header, {1, 1, "JV2", day});  // the key is taken
+    } catch (const JournalError&) {
+        refused = true;
+    }
+    QVERIFY(refused);
+    QCOMPARE(sql::exec(t.db, header, {1, 2, "JV2", day}), 1);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(sql::toInt(*sql::scalar(t.db, count, {1})), 2);
+    if (t.postgres) {
+        // One prepared statement each, however often it ran.
+        QCOMPARE(kept(count), 1);
+        QCOMPARE(kept(header), 1);
+    }
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            sql::scalar(t.db, "SELECT count(*) FROM NoSuchTable WHERE CompanyID = ?", {1});
+            QFAIL("a statement on a missing table ran");
+        } catch (const JournalError& e) {
+            QVERIFY2(e.description.contains("NoSuchTable", Qt::CaseInsensitive), qPrintable(e.description));
+        }
+    }
+
+    if (t.postgres) {
+        // The server forgets the session's statements: the next run
+        // prepares its statement again instead of failing.
+        t.exec("DEALLOCATE ALL");
+        QCOMPARE(sql::toInt(*sql::scalar(t.db, count, {1})), 2);
+        QCOMPARE(kept(count), 1);
+    }
+
+    // Closed and opened again: a save (its write transaction and every
+    // statement in it) runs on statements of the new session.
+    t.db.close();
+    QVERIFY(t.db.open());
+    QCOMPARE(sql::toInt(*sql::scalar(t.db, count, {1})), 2);
+    QCOMPARE(sql::exec(t.db, header, {1, 3, "JV3", day}), 1);
+    QCOMPARE(sql::toInt(*sql::scalar(t.db, count, {1})), 3);
+    {
+        sql::WriteTransaction tx(t.db, 1);
+        QCOMPARE(sql::exec(t.db, header, {1, 4, "JV4", day}), 1);
+        tx.commit();
+    }
+    QCOMPARE(sql::toInt(*sql::scalar(t.db, count, {1})), 4);
+
+    // Statements of changing texts: each runs right, and the server holds
+    // a bounded number of them.
+    for (int i = 0; i < 150; ++i)
+        QCOMPARE(sql::toInt(*sql::scalar(t.db, QString("SELECT ? + %1").arg(i), {1000})), 1000 + i);
+    if (t.postgres)
+        QVERIFY(t.value("SELECT count(*) FROM pg_prepared_statements").toInt() <= 64);
+    QCOMPARE(sql::toInt(*sql::scalar(t.db, count, {1})), 4);
 }
 
 // Every path that runs statements reports a refused one the same way: the
