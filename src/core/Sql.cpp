@@ -247,6 +247,24 @@ private:
     quint64 m_clock = 0;
 };
 
+// Binds values to a prepared query that keeps those of its last run: a
+// value equal to the one bound before (same type, both null or both not)
+// is left bound, as binding through Qt costs more than comparing and the
+// runs of one statement share many of their values (company, voucher,
+// side...).
+void bindChanged(QSqlQuery& q, const QVariantList& binds)
+{
+    for (int i = 0; i < int(binds.size()); ++i) {
+        const QVariant& v = binds[i];
+        const QVariant bound = q.boundValue(i);
+        // (An invalid value is bound every time: it is also what a value
+        // never bound reads as.)
+        if (bound.isValid() && bound.typeId() == v.typeId() && bound.isNull() == v.isNull() && bound == v)
+            continue;
+        q.bindValue(i, v);
+    }
+}
+
 // Runs sql with binds on its kept prepared query and hands the active query
 // to read; the query is finished afterwards, also when read throws.
 template <typename Read>
@@ -258,8 +276,7 @@ auto runKept(const QSqlDatabase& db, const QString& sql, const QVariantList& bin
     StatementCache& cache = StatementCache::of(db);
     const auto runOnce = [&]() -> QSqlQuery& {
         QSqlQuery& q = cache.query(db, sql);
-        for (int i = 0; i < int(binds.size()); ++i)
-            q.bindValue(i, binds[i]);
+        bindChanged(q, binds);
         q.exec();
         return q;
     };
@@ -323,6 +340,27 @@ std::optional<QVariant> scalar(const QSqlDatabase& db, const QString& sql, const
     return runKept(db, sql, binds, first);
 }
 
+std::optional<QVariantList> firstRow(const QSqlDatabase& db, const QString& sql, const QVariantList& binds,
+                                     int columns)
+{
+    const auto first = [columns](QSqlQuery& q) {
+        std::optional<QVariantList> out;
+        if (q.next()) {
+            out.emplace();
+            for (int i = 0; i < columns; ++i)
+                out->append(q.value(i));
+        }
+        return out;
+    };
+    if (binds.isEmpty()) {
+        QSqlQuery q = run(db, sql);
+        const auto out = first(q);
+        q.finish();
+        return out;
+    }
+    return runKept(db, sql, binds, first);
+}
+
 int exec(const QSqlDatabase& db, const QString& sql, const QVariantList& binds)
 {
     if (binds.isEmpty()) {
@@ -346,17 +384,7 @@ int Statement::exec(const QVariantList& binds)
             fail(m_db, m_query.lastError());
         m_prepared = true;
     }
-    // A prepared statement keeps its values from one run to the next, so a
-    // value equal to the one bound before (same type, both null or both
-    // not) is left bound: binding through Qt costs more than comparing, and
-    // the many rows of one voucher share their company, voucher, side...
-    for (int i = 0; i < int(binds.size()); ++i) {
-        const QVariant& v = binds[i];
-        const QVariant bound = m_query.boundValue(i);
-        if (bound.typeId() == v.typeId() && bound.isNull() == v.isNull() && bound == v)
-            continue;
-        m_query.bindValue(i, v);
-    }
+    bindChanged(m_query, binds);
     if (!m_query.exec())
         fail(m_db, m_query.lastError());
     const int n = m_query.numRowsAffected();

@@ -50,6 +50,10 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& bi
 // query is finished before returning.
 std::optional<QVariant> scalar(const QSqlDatabase& db, const QString& sql,
                                const QVariantList& binds = {});
+// The first `columns` columns of the first row, or nullopt when there is
+// no row; finished before returning, as scalar.
+std::optional<QVariantList> firstRow(const QSqlDatabase& db, const QString& sql, const QVariantList& binds,
+                                     int columns);
 // The number of rows a statement changed.
 int exec(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {});
 

@@ -126,9 +126,12 @@ qint64 nextVoucherId(const QSqlDatabase& db, int companyId)
 Saved insertNew(const QSqlDatabase& db, const Voucher& v, Batch* batch, const QString& prefix)
 {
     Saved out;
-    out.number = batch ? batch->nextNumber(v.companyId, v.financialId, v.departmentId)
-                       : numbering::nextJournalNo(db, v.companyId, prefix);
-    out.id = batch ? batch->nextId(v.companyId) : nextVoucherId(db, v.companyId);
+    if (batch) {
+        out.number = batch->nextNumber(v.companyId, v.financialId, v.departmentId);
+        out.id = batch->nextId(v.companyId);
+    } else {
+        out.number = numbering::nextJournalNo(db, v.companyId, prefix, &out.id);
+    }
 
     QVariantList binds{id32(out.id, QStringLiteral("voucher id")), v.companyId, out.number, v.date,
                        v.remarks.trimmed(), v.financialId, v.departmentId, v.exchangeRate,

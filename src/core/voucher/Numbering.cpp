@@ -55,7 +55,7 @@ std::optional<qint64> numericTail(const QString& number, const QString& prefix)
     return value;
 }
 
-QString nextJournalNo(const QSqlDatabase& db, int companyId, const QString& prefix)
+QString nextJournalNo(const QSqlDatabase& db, int companyId, const QString& prefix, qint64* nextVoucherId)
 {
     const bool pg = sql::isPostgres(db);
     const int n = int(prefix.size());
@@ -85,8 +85,23 @@ QString nextJournalNo(const QSqlDatabase& db, int companyId, const QString& pref
     static const QString kLargestTail = QString::number(std::numeric_limits<qint64>::max());
     std::optional<qint64> best;
     qint64 below = std::numeric_limits<qint32>::max();
+    // The first step with the id: both sub-selects as columns of one row,
+    // the length null when there is no longer number.
+    static const QString longestWithId = QStringLiteral(
+        "SELECT (SELECT length(JournalNo) FROM JournalTransHeader WHERE CompanyID = ? AND length(JournalNo) > ? "
+        "AND length(JournalNo) < ? ORDER BY length(JournalNo) DESC LIMIT 1), "
+        "(SELECT COALESCE(max(JournalTransID), 0) + 1 FROM JournalTransHeader WHERE CompanyID = ?)");
     for (;;) {
-        const auto len = sql::scalar(db, longest, {companyId, n, below});
+        std::optional<QVariant> len;
+        if (nextVoucherId) {
+            const auto row = sql::firstRow(db, longestWithId, {companyId, n, below, companyId}, 2);
+            *nextVoucherId = row ? sql::toInt(row->at(1)) : 1;
+            if (row && !row->at(0).isNull())
+                len = row->at(0);
+            nextVoucherId = nullptr;
+        } else {
+            len = sql::scalar(db, longest, {companyId, n, below});
+        }
         if (!len)
             break;
         const qint64 length = sql::toInt(*len);

@@ -27,7 +27,11 @@ QString journalPrefix(const QSqlDatabase& db, int companyId, int financialId, in
 // number of the series, as a tail with a letter is not, and the series
 // goes on past it. Only a series whose greatest tail is the largest 64-bit
 // value cannot go on; that is refused with JournalError.
-QString nextJournalNo(const QSqlDatabase& db, int companyId, const QString& prefix);
+// nextVoucherId: when given, also the company's next voucher id (the
+// greatest id plus one, 1 when there is none), read in the same statement
+// as the first step of the number, so a save reads both in one round trip.
+QString nextJournalNo(const QSqlDatabase& db, int companyId, const QString& prefix,
+                      qint64* nextVoucherId = nullptr);
 
 // The number a new voucher of the company, year and department gets:
 // journalPrefix, then nextJournalNo of that prefix. Called inside the
