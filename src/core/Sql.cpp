@@ -60,11 +60,14 @@ QString outsideFault(const QSqlDatabase& db, const QSqlError& e)
     const QString native = e.nativeErrorCode();
     if (isPostgres(db)) {
         // SQLSTATEs: a lock not had within lock_timeout, a write in a
-        // read-only transaction (a standby, or a database set read-only).
+        // read-only transaction (a standby, or a database set read-only),
+        // the server's disk full.
         if (native == QLatin1String("55P03"))
             fault = Fault::Busy;
         else if (native == QLatin1String("25006"))
             fault = Fault::ReadOnly;
+        else if (native == QLatin1String("53100"))
+            fault = Fault::Full;
     } else if (backend(db) == Backend::SQLite) {
         bool ok = false;
         const int code = native.toInt(&ok);

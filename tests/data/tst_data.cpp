@@ -32,6 +32,8 @@ private slots:
     void nulIsRefusedWithAClearMessage();
     void writeTransactionRollsBackUnlessCommitted();
     void keptStatementsFollowTheirConnection();
+    void faultsFromOutsideAreToldInPlainWords_data();
+    void faultsFromOutsideAreToldInPlainWords();
     void refusedStatementKeepsTheNativeCode_data();
     void refusedStatementKeepsTheNativeCode();
     void catalogueRowsWithoutAnOrderKeepTheOrderTheyWereAddedIn();
@@ -276,6 +278,45 @@ void TstData::keptStatementsFollowTheirConnection()
     if (t.postgres)
         QVERIFY(t.value("SELECT count(*) FROM pg_prepared_statements").toInt() <= 64);
     QCOMPARE(sql::toInt(*sql::scalar(t.db, count, {1})), 4);
+}
+
+// The database's codes for a full disk, a database that cannot be written
+// and another writer holding it past the wait are told in plain words, the
+// code kept as the number; any other code keeps the database's own text.
+// (tests/faults brings the real faults about where a test can.)
+void TstData::faultsFromOutsideAreToldInPlainWords_data()
+{
+    QTest::addColumn<bool>("postgres");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("SQLite full") << false << "13" << "disk that holds the database is full";
+    QTest::newRow("SQLite read-only (extended code)") << false << "776" << "database is read-only";
+    QTest::newRow("SQLite busy") << false << "5" << "database is busy";
+    QTest::newRow("SQLite other") << false << "19" << "the database's own text";
+    QTest::newRow("PostgreSQL disk full") << true << "53100" << "disk that holds the database is full";
+    QTest::newRow("PostgreSQL read-only") << true << "25006" << "database is read-only";
+    QTest::newRow("PostgreSQL lock timeout") << true << "55P03" << "database is busy";
+    QTest::newRow("PostgreSQL other") << true << "23505" << "the database's own text";
+}
+
+void TstData::faultsFromOutsideAreToldInPlainWords()
+{
+    QFETCH(bool, postgres);
+    QFETCH(QString, code);
+    QFETCH(QString, told);
+    TestDb t(false);
+    if (t.postgres != postgres)
+        QSKIP("a code of the other backend");
+    try {
+        sql::fail(t.db, QSqlError(QString(), "the database's own text", QSqlError::StatementError, code));
+    } catch (const JournalError& e) {
+        QVERIFY2(e.description.contains(told), qPrintable(e.description));
+        bool digits = false;
+        const qint64 number = code.toLongLong(&digits);
+        QCOMPARE(e.number, digits ? number : qint64(err::Database));
+        if (told != "the database's own text")
+            QVERIFY2(e.description.contains("nothing was written"), qPrintable(e.description));
+    }
 }
 
 // Every path that runs statements reports a refused one the same way: the
