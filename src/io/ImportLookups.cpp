@@ -1,6 +1,7 @@
 #include "io/ImportLookups.h"
 
 #include "core/Currency.h"
+#include "core/JournalError.h"
 #include "core/Session.h"
 #include "core/Sql.h"
 #include "core/voucher/JournalRules.h"
@@ -8,6 +9,7 @@
 #include "core/voucher/VoucherCommands.h"
 
 #include <QSqlQuery>
+#include <cmath>
 
 namespace kv7jr208::io {
 
@@ -111,19 +113,54 @@ int Lookups::currency(const QString& kind, int id)
     return *m_currencies.insert(key, PartyCurrency(kind, id));
 }
 
+QString Lookups::rateListFault(const QString& list)
+{
+    RateList rates;
+    try {
+        rates = parseRateList(list);
+    } catch (const JournalError& e) {
+        return e.description;
+    }
+    if (!m_companyCurrencies) {
+        m_companyCurrencies.emplace();
+        QSqlQuery q = sql::run(m_db, QStringLiteral("SELECT CurrencyID FROM acurrencymaster WHERE CompanyID = ?"),
+                               {m_company});
+        while (q.next())
+            m_companyCurrencies->insert(int(sql::toInt(q.value(0))), true);
+    }
+    const int base = currency(QStringLiteral("Z"), m_company);
+    for (qsizetype i = 0; i < rates.ids.size(); ++i) {
+        const int id = rates.ids[i].trimmed().toInt();
+        if (!m_companyCurrencies->contains(id))
+            return QStringLiteral("currency %1 is not one of the company's").arg(rates.ids[i].trimmed());
+        bool ok = false;
+        const double rate = rates.rates[i].trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(rate) || rate <= 0)
+            return QStringLiteral("the rate \"%1\" of currency %2 is not a positive number")
+                .arg(rates.rates[i].trimmed(), rates.ids[i].trimmed());
+        if (id == base && rate != 1)
+            return QStringLiteral("the company's own currency %1 has the rate %2 instead of 1")
+                .arg(id)
+                .arg(rates.rates[i].trimmed());
+    }
+    return QString();
+}
+
 void Lookups::fillRates(voucher::Voucher& v)
 {
-    // The rates follow from the department and the lines' accounts in
-    // order: vouchers alike in these share them.
+    // The rates follow from the list the voucher starts with, the
+    // department and the lines' accounts in order: vouchers alike in these
+    // share them.
     const int department = v.departmentId.value_or(0);
-    QString key = QString::number(department);
+    const QString own = isBlankRateList(v.exchangeRates) ? QString() : v.exchangeRates.trimmed();
+    QString key = own + QLatin1Char('|') + QString::number(department);
     for (const voucher::Line& l : v.lines)
         key += QLatin1Char(',') + QString::number(l.accountId);
     auto known = m_rates.constFind(key);
     if (known == m_rates.constEnd()) {
         if (!m_companyRates)
             m_companyRates = CompanyRates();
-        QString list = merge(*m_companyRates, QStringLiteral("Z"), m_company);
+        QString list = merge(own.isEmpty() ? *m_companyRates : own, QStringLiteral("Z"), m_company);
         list = merge(list, QStringLiteral("D"), department);
         for (const voucher::Line& l : v.lines)
             list = merge(list, QStringLiteral("A"), int(l.accountId));

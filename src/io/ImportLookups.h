@@ -35,10 +35,18 @@ public:
     // How many accounts the line editor offers for the department.
     int accountCount(int departmentId);
 
-    // The voucher's rates as the entry window builds them for a new voucher
-    // of the department: the company's current rates with the company's,
-    // the department's and each line account's currency merged in
-    // (MergeRate), and the factors drawn from that list.
+    // Why a voucher's rate list from the file cannot be taken (empty when
+    // it can): it reads as a rate list, lists currencies of the company,
+    // each rate a positive number, the company's own currency at 1.
+    QString rateListFault(const QString& list);
+
+    // The voucher's rates as the entry window builds them: the list the
+    // voucher holds (a file's own list, as an edited voucher keeps its
+    // rates) or, when blank, the company's current rates as for a new
+    // voucher; with the company's, the department's and each line
+    // account's currency merged in (MergeRate: a listed currency keeps its
+    // rate, a missing one comes at its current rate), and the factors
+    // drawn from that list.
     void fillRates(voucher::Voucher& v);
 
     // Vouchers are confirmed when they are saved.
@@ -68,6 +76,7 @@ private:
     };
     QHash<QString, Rates> m_rates;           // department and accounts -> rates
     std::optional<bool> m_autoConfirm;
+    std::optional<QHash<int, bool>> m_companyCurrencies;  // the company's currency ids
 };
 
 } // namespace kv7jr208::io
