@@ -424,7 +424,11 @@ void Importer::write(const voucher::Voucher& checked, const Group& g)
                        int(saved.id), saved.number, QStringLiteral("N"));
         m_out.vouchers.push_back(ImportedVoucher{g.key, g.line, saved.number});
     } catch (const JournalError& e) {
-        error(g.line, QStringLiteral("voucher \"%1\" could not be written: %2").arg(g.key, e.description));
+        // The batch writes several vouchers at once: the fault may be an
+        // earlier one's. Nothing is written either way.
+        error(g.line, QStringLiteral("voucher \"%1\", or one held before it to be written together, could not "
+                                     "be written: %2")
+                          .arg(g.key, e.description));
     }
 }
 
@@ -471,6 +475,15 @@ ImportResult Importer::run()
     if (m_o.progress)
         m_o.progress(csv.bytesRead(), csv.size(), m_out.rows);
 
+    // What the batch still holds is written before the end, in a dry run
+    // too, so that a fault of the writing shows there as well.
+    if (m_batch && m_out.errors.isEmpty()) {
+        try {
+            m_batch->flush();
+        } catch (const JournalError& e) {
+            m_out.errors << QStringLiteral("%1: the vouchers could not be written: %2").arg(m_path, e.description);
+        }
+    }
     m_batch.reset();
     m_audit.reset();
     if (!m_out.errors.isEmpty() || m_o.dryRun) {
