@@ -153,9 +153,15 @@ void Lookups::fillRates(voucher::Voucher& v)
     // share them.
     const int department = v.departmentId.value_or(0);
     const QString own = isBlankRateList(v.exchangeRates) ? QString() : v.exchangeRates.trimmed();
-    QString key = own + QLatin1Char('|') + QString::number(department);
+    // The key: the list's text, then the department's and the accounts' ids
+    // as raw bytes (one allocation, where a text of numbers took one each).
+    QByteArray key = own.toUtf8();
+    key.reserve(key.size() + qsizetype(sizeof(qint64)) * qsizetype(v.lines.size() + 2));
+    key.append('\0');
+    auto put = [&](qint64 id) { key.append(reinterpret_cast<const char*>(&id), sizeof id); };
+    put(department);
     for (const voucher::Line& l : v.lines)
-        key += QLatin1Char(',') + QString::number(l.accountId);
+        put(l.accountId);
     auto known = m_rates.constFind(key);
     if (known == m_rates.constEnd()) {
         if (!m_companyRates)

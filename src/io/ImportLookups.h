@@ -74,7 +74,7 @@ private:
         QString list;
         double exchangeRate = 1, depExRates = 1;
     };
-    QHash<QString, Rates> m_rates;           // department and accounts -> rates
+    QHash<QByteArray, Rates> m_rates;        // own list, department and accounts -> rates
     std::optional<bool> m_autoConfirm;
     std::optional<QHash<int, bool>> m_companyCurrencies;  // the company's currency ids
 };

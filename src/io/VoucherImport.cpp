@@ -417,7 +417,7 @@ void Importer::write(const voucher::Voucher& checked, const Group& g)
         if (!m_tx) {
             m_tx.emplace(m_db, m_o.companyId);
             m_batch.emplace(m_db);
-            m_audit.emplace(m_db);
+            m_audit.emplace(m_db, store::Batch::kVouchersAtOnce);
         }
         const store::Saved saved = store::write(m_db, voucher::storeRecord(d), &*m_batch);
         m_audit->write(audit::Who{m_o.companyId, m_o.userId, *d.departmentId, store::kJournalInterface},
@@ -480,6 +480,7 @@ ImportResult Importer::run()
     if (m_batch && m_out.errors.isEmpty()) {
         try {
             m_batch->flush();
+            m_audit->flush();
         } catch (const JournalError& e) {
             m_out.errors << QStringLiteral("%1: the vouchers could not be written: %2").arg(m_path, e.description);
         }
