@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -98,6 +99,8 @@ private slots:
     void commandFaultsComeFirst();
     void readsQuotingBomAndAnyColumnOrder();
     void takesAnExportsRatesAndSkipsItsCancelled();
+    void aWriteFaultWritesNothing_data();
+    void aWriteFaultWritesNothing();
     void savesAsTheWindowSaves();
     void yearsFollowTheWindowsChecks_data();
     void yearsFollowTheWindowsChecks();
@@ -354,6 +357,54 @@ void TstCsvImport::readsQuotingBomAndAnyColumnOrder()
     QCOMPARE(k2[2], QString("2"));
     QCOMPARE(k2[9], QString("1|1205|0|99.99|Power"));
     QCOMPARE(k2[10], QString("2|702|1|99.99|Payable"));
+}
+
+// The vouchers are written several to a statement: a database fault on
+// one of them, in a batch written half-way through the file or in the
+// last one written before the commit, stops the import with one message
+// and leaves nothing written. The fault is a trigger refusing one header.
+void TstCsvImport::aWriteFaultWritesNothing_data()
+{
+    QTest::addColumn<int>("vouchers");
+    QTest::addColumn<int>("refused");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("in the last batch") << 100 << 70 << "the vouchers could not be written";
+    QTest::newRow("in a batch half-way") << 200 << 70 << "or one held before it to be written together, could not";
+    QTest::newRow("the first voucher") << 3 << 1 << "the vouchers could not be written";
+}
+
+void TstCsvImport::aWriteFaultWritesNothing()
+{
+    QFETCH(int, vouchers);
+    QFETCH(int, refused);
+    QFETCH(QString, message);
+    if (m_t->postgres) {
+        m_t->exec("CREATE FUNCTION refuse_boom() RETURNS trigger AS $$ BEGIN IF NEW.remarks = 'boom' THEN "
+                  "RAISE EXCEPTION 'refused by the test'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+        m_t->exec("CREATE TRIGGER refuse_boom BEFORE INSERT ON JournalTransHeader FOR EACH ROW "
+                  "EXECUTE FUNCTION refuse_boom()");
+    } else {
+        m_t->exec("CREATE TRIGGER refuse_boom BEFORE INSERT ON JournalTransHeader WHEN NEW.Remarks = 'boom' "
+                  "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    }
+    const auto dropTrigger = qScopeGuard([&] {
+        m_t->exec(m_t->postgres ? "DROP TRIGGER refuse_boom ON JournalTransHeader" : "DROP TRIGGER refuse_boom");
+        if (m_t->postgres)
+            m_t->exec("DROP FUNCTION refuse_boom()");
+    });
+    QByteArray content = kHeader;
+    for (int i = 1; i <= vouchers; ++i)
+        content += voucherRows("v" + QByteArray::number(i)).replace("Rent for June", i == refused ? "boom" : "fine");
+    const Counts before = counts(*m_t);
+    const io::ImportResult r = import(content);
+    QVERIFY2(r.errors.size() == 1, qPrintable(r.errors.join('\n')));
+    QVERIFY2(r.errors.first().contains(message) && r.errors.first().contains("refused by the test"),
+             qPrintable(r.errors.first()));
+    QVERIFY(r.vouchers.empty());
+    QCOMPARE(counts(*m_t), before);
+    // The session is usable after: a good file goes in.
+    QVERIFY(import(kHeader + voucherRows("after")).ok());
+    QCOMPARE(counts(*m_t).headers, before.headers + 1);
 }
 
 // An export's rate list is the voucher's own: kept as it is, currencies
