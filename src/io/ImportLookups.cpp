@@ -86,6 +86,34 @@ std::optional<Lookups::Account> Lookups::account(int departmentId, const QString
     return std::nullopt;
 }
 
+QString Lookups::whyNotOffered(int departmentId, const QString& text)
+{
+    const QString name = text.trimmed();
+    const auto id = idText(name);
+    QSqlQuery q = sql::run(m_db, QStringLiteral(
+        "SELECT a.AccountID, a.AccountDesc, a.active, "
+        "CASE WHEN a.groupid IN (SELECT bankgroupID FROM asettings WHERE CompanyID = a.CompanyID) "
+        "OR a.groupid IN (SELECT CashGroupID FROM asettings WHERE CompanyID = a.CompanyID) THEN 1 ELSE 0 END, "
+        "CASE WHEN EXISTS (SELECT 1 FROM adepcontrolaccounts c WHERE c.companyid = a.CompanyID "
+        "AND c.controlaccid = a.AccountID AND c.maindepid = ?) THEN 1 ELSE 0 END "
+        "FROM AACCOUNTMASTER a WHERE a.CompanyID = ? AND (a.AccountID = ? OR a.AccountDesc = ?) "
+        "ORDER BY CASE WHEN a.AccountID = ? THEN 0 ELSE 1 END"),
+        {departmentId, m_company, id.value_or(0), name, id.value_or(0)});
+    if (!q.next())
+        return QStringLiteral("\"%1\" is no account of company %2").arg(name).arg(m_company);
+    const QString head = sql::text(q.value(1));
+    if (sql::toInt(q.value(4)) == 1)
+        return QStringLiteral("\"%1\" is a control account of department %2: its lines come from the document a "
+                              "voucher is raised against, which a file does not carry")
+            .arg(head)
+            .arg(departmentId);
+    if (sql::toInt(q.value(3)) == 1)
+        return QStringLiteral("\"%1\" is a bank or cash account, which a journal voucher does not take").arg(head);
+    if (!sql::flag(q.value(2)))
+        return QStringLiteral("\"%1\" is not active").arg(head);
+    return QStringLiteral("\"%1\" is no account the line editor offers for department %2").arg(head).arg(departmentId);
+}
+
 int Lookups::accountCount(int departmentId) { return int(accounts(departmentId).byId.size()); }
 
 // MergeRate on the working list, as the windows call it (it falls back on

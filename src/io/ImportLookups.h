@@ -32,6 +32,11 @@ public:
     // The account named by the text (its id, else its exact name) among
     // those the line editor offers for the department; nullopt when none.
     std::optional<Account> account(int departmentId, const QString& text);
+    // Why the line editor does not offer the account the text names for the
+    // department, for the error line: a control account of the department
+    // (its lines come from a document), a bank or cash account, an
+    // inactive one, or no account of the company.
+    QString whyNotOffered(int departmentId, const QString& text);
     // How many accounts the line editor offers for the department.
     int accountCount(int departmentId);
 

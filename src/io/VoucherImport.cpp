@@ -305,11 +305,8 @@ std::optional<voucher::Voucher> Importer::draftOf(const Group& g)
         }
         if (v.kind != lines::LineVerdict::Kind::Go) {
             if (v.focus == lines::LineField::Account)
-                detail = d.departmentId
-                             ? QStringLiteral("\"%1\" is no account the line editor offers for department %2")
-                                   .arg(r.fields[Account])
-                                   .arg(*d.departmentId)
-                             : QStringLiteral("the department is not known");
+                detail = d.departmentId ? m_look.whyNotOffered(*d.departmentId, r.fields[Account])
+                                        : QStringLiteral("the department is not known");
             else if (v.focus == lines::LineField::Amount)
                 detail = line.amount.trimmed().isEmpty()
                              ? QStringLiteral("no debit or credit")

@@ -196,7 +196,13 @@ void TstCsvImport::badFilesWriteNothing_data()
         << "Invalid account head or not selected (\"Dubai HO - Abu Dhabi Control\" is no account";
     QTest::newRow("bank account not offered")
         << kHeader + "A,2026-06-15,1,r,Main Operating Bank,x,5.00,\nA,2026-06-15,1,r,Rent,y,,5.00\n" << 2
-        << "Invalid account head or not selected";
+        << "Invalid account head or not selected (\"Main Operating Bank\" is a bank or cash account";
+    // An exported voucher raised against a document holds the department's
+    // control account.
+    QTest::newRow("control account of a document's voucher")
+        << kHeader + "A,2026-06-15,1,r,Rent,x,5.00,\nA,2026-06-15,1,r,HO - Mumbai Control,y,,5.00\n" << 3
+        << "Invalid account head or not selected (\"HO - Mumbai Control\" is a control account of department 1: "
+           "its lines come from the document";
     QTest::newRow("unknown department") << kHeader + voucherRows("A").replace(",1,", ",Atlantis,") << 2
                                         << "department \"Atlantis\" is not one of company 1";
     QTest::newRow("key repeated with another date")
