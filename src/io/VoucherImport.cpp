@@ -33,7 +33,7 @@ const char* const kColumnNames[AllColumns] = {"voucher", "date",   "department",
                                               "description", "debit", "credit", "rates", "cancelled"};
 // What the header-value checks call a column.
 const char* const kHeaderValueNames[AllColumns] = {"", "date", "department", "remarks", "", "", "", "",
-                                                   "rate list", "cancelled mark"};
+                                                   "rate list", ""};
 // Other names of the rate list's column.
 const QStringList kRatesAliases = {QStringLiteral("exchange rates"), QStringLiteral("exchangerates")};
 // Columns an export writes beside them, read past on import.
@@ -249,7 +249,7 @@ std::optional<voucher::Voucher> Importer::draftOf(const Group& g)
     // The header's values come from the first row.
     for (size_t i = 1; i < g.rows.size(); ++i) {
         const Row& r = g.rows[i];
-        for (Column c : {Date, Department, Remarks, Rates, Cancelled}) {
+        for (Column c : {Date, Department, Remarks, Rates}) {
             if (r.fields[c] != first.fields[c])
                 error(r.line, QStringLiteral("the %1 \"%2\" differs from \"%3\" on the voucher's first row "
                                              "(line %4); a voucher has one %1")
