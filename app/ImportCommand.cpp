@@ -114,7 +114,9 @@ QString importUsage()
         "      Adds the vouchers of a CSV file to company C as user U (defaults: 1 and 1),\n"
         "      all or nothing, numbered as the entry window numbers them. The header\n"
         "      names the columns voucher, date, department, remarks, account,\n"
-        "      description, debit, credit in any order. Errors are listed as\n"
+        "      description, debit, credit in any order; an export's rates column gives\n"
+        "      the vouchers their own rates, and those it marks cancelled are skipped;\n"
+        "      number, posted and confirmed are ignored. Errors are listed as\n"
         "      FILE:LINE: message and nothing is written; --dry-run checks only.\n"
         "      --other-year allows dates in another open financial year (needs the\n"
         "      right on past years). The numbers given are printed, one a line.\n");
@@ -168,15 +170,24 @@ int runImport(const QStringList& args)
             for (const auto& v : r.vouchers)
                 out += (v.number + QLatin1Char('\t') + v.key + QLatin1Char('\n')).toUtf8();
             std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
+            for (const auto& v : r.skipped)
+                std::fprintf(stderr, "%s\n",
+                             qPrintable(QStringLiteral("%1:%2: voucher \"%3\" is cancelled in the file; not imported")
+                                            .arg(a.file)
+                                            .arg(v.line)
+                                            .arg(v.key)));
+            const QString skipped = r.skipped.empty()
+                                        ? QString()
+                                        : QStringLiteral("; %1 cancelled voucher(s) skipped").arg(r.skipped.size());
             say(a.options.dryRun
-                    ? QStringLiteral("dry run: %1 vouchers (%2 lines) of %3 pass the checks; nothing was written.")
+                    ? QStringLiteral("dry run: %1 vouchers (%2 lines) of %3 pass the checks%4; nothing was written.")
                           .arg(r.vouchers.size())
-                          .arg(r.rows)
-                          .arg(a.file)
-                    : QStringLiteral("imported %1 vouchers (%2 lines) from %3.")
+                          .arg(r.rows - r.skippedRows)
+                          .arg(a.file, skipped)
+                    : QStringLiteral("imported %1 vouchers (%2 lines) from %3%4.")
                           .arg(r.vouchers.size())
-                          .arg(r.rows)
-                          .arg(a.file));
+                          .arg(r.rows - r.skippedRows)
+                          .arg(a.file, skipped));
         }
         db.close();
     }

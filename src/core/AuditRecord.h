@@ -7,6 +7,8 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
+#include <map>
 
 namespace kv7jr208::audit {
 
@@ -24,15 +26,25 @@ struct Who {
 void write(const QSqlDatabase& db, const Who& who, int voucherId, const QString& voucherNo,
            const QString& action);
 
-// The same records through one prepared statement, for the many vouchers
-// of one transaction (the file import).
+// The same records through prepared statements, for the many vouchers of
+// one transaction (the file import). With rowsAtOnce above 1 the records
+// are held and written that many to a statement, each stamped with the
+// moment its statement runs; the caller flushes what is left before
+// committing (records not flushed are dropped with the writer, as the
+// transaction is then rolled back).
 class Writer {
 public:
-    explicit Writer(const QSqlDatabase& db);
+    explicit Writer(const QSqlDatabase& db, int rowsAtOnce = 1);
     void write(const Who& who, int voucherId, const QString& voucherNo, const QString& action);
+    // Writes the held records. Throws JournalError.
+    void flush();
 
 private:
-    sql::Statement m_insert;
+    QSqlDatabase m_db;
+    int m_rowsAtOnce;
+    std::map<int, sql::Statement> m_inserts;  // by rows
+    QVariantList m_held;                      // seven values a record, the moment left out
+    int m_heldRows = 0;
 };
 
 } // namespace kv7jr208::audit

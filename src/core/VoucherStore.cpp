@@ -251,7 +251,15 @@ Saved save(const QSqlDatabase& db, const Voucher& given, const std::function<voi
 
 Saved write(const QSqlDatabase& db, const Voucher& given, Batch* batch)
 {
-    return writeChecked(db, checkedRecord(given), batch);
+    const Voucher v = checkedRecord(given);
+    if (batch) {
+        // A new voucher without a document waits in the batch; any other is
+        // written at once, after what the batch holds.
+        if (v.existingId == 0 && (v.reference == Reference::None || v.referenceId <= 0))
+            return batch->add(v);
+        batch->flush();
+    }
+    return writeChecked(db, v, batch);
 }
 
 Batch::Batch(const QSqlDatabase& db)
@@ -266,11 +274,71 @@ sql::Statement& Batch::lines(int rows)
 
 Batch::~Batch() = default;
 
+sql::Statement& Batch::headers(int rows)
+{
+    auto it = m_headers.find(rows);
+    if (it == m_headers.end()) {
+        QString marks;
+        for (int i = 0; i < rows; ++i)
+            marks += (i ? QStringLiteral("),(") : QString()) + kHeaderMarks;
+        it = m_headers.try_emplace(rows, m_db, headerInsert(kHeaderColumns, marks)).first;
+    }
+    return it->second;
+}
+
+Saved Batch::add(const Voucher& v)
+{
+    Saved out;
+    out.number = nextNumber(v.companyId, v.financialId, v.departmentId);
+    out.id = nextId(v.companyId);
+    // The values insertNew and insertLines bind, in the same order.
+    const QVariant voucher = id32(out.id, QStringLiteral("voucher id"));
+    m_heldHeaders << voucher << v.companyId << out.number << v.date << v.remarks.trimmed() << v.financialId
+                  << v.departmentId << v.exchangeRate << v.exchangeRates.trimmed() << v.depExRates
+                  << (v.confirmed ? 1 : 0);
+    const QVariant noPayroll{QMetaType(QMetaType::Int)};
+    for (size_t i = 0; i < v.lines.size(); ++i) {
+        const VoucherLine& l = v.lines[i];
+        m_heldLines << id32(qint64(i) + 1, QStringLiteral("line id")) << v.companyId << voucher
+                    << id32(l.accountId, QStringLiteral("account id")) << (l.credit ? 1 : 0)
+                    << money::toBind(l.amountCents) << l.remarks.trimmed()
+                    << (l.payrollLinkId > 0 ? id32(l.payrollLinkId, QStringLiteral("payroll link")) : noPayroll);
+    }
+    ++m_heldVouchers;
+    m_heldLineRows += int(v.lines.size());
+    if (m_heldVouchers >= kVouchersAtOnce || m_heldLineRows >= kRowsAtOnce * 16)
+        flush();
+    return out;
+}
+
+void Batch::flush()
+{
+    // Taken out first: after a failure nothing is held (the transaction is
+    // rolled back).
+    const QVariantList headerBinds = std::move(m_heldHeaders), lineBinds = std::move(m_heldLines);
+    const int vouchers = m_heldVouchers, lineRows = m_heldLineRows;
+    m_heldHeaders.clear();
+    m_heldLines.clear();
+    m_heldVouchers = m_heldLineRows = 0;
+    // Rows of `width` binds each, up to `most` rows a statement.
+    auto write = [](const QVariantList& binds, int rows, int width, int most, auto statement) {
+        for (int first = 0; first < rows; first += most) {
+            const int n = std::min(most, rows - first);
+            statement(n).exec(binds.mid(qsizetype(first) * width, qsizetype(n) * width));
+        }
+    };
+    // The headers first: the lines refer to them.
+    write(headerBinds, vouchers, 11, kVouchersAtOnce, [&](int n) -> sql::Statement& { return headers(n); });
+    write(lineBinds, lineRows, 8, kRowsAtOnce, [&](int n) -> sql::Statement& { return lines(n); });
+}
+
 qint64 Batch::nextId(int companyId)
 {
     auto it = m_lastId.find(companyId);
-    if (it == m_lastId.end())
+    if (it == m_lastId.end()) {
+        flush();  // the database read sees the held vouchers
         it = m_lastId.insert(companyId, nextVoucherId(m_db, companyId));
+    }
     else
         ++*it;
     return *it;
@@ -305,6 +373,7 @@ QString Batch::nextNumber(int companyId, int financialId, int departmentId)
     const QString key = QString::number(companyId) + QLatin1Char('/') + prefix;
     auto last = m_lastTail.find(key);
     if (shared || last == m_lastTail.end()) {
+        flush();  // the database read sees the held vouchers
         const QString number = numbering::nextJournalNo(m_db, companyId, prefix);
         m_lastTail.insert(key, numbering::numericTail(number, prefix).value_or(0));
         return number;

@@ -99,8 +99,21 @@ Saved save(const QSqlDatabase& db, const Voucher& v,
 // that shares numbers with another drawn one (one prefix is the other
 // followed by digits only, as "JV" and "JV1") reads the database again at
 // each draw.
+//
+// A new voucher without a document is held in the batch (its id and
+// number drawn, its rows made) and written with the others held, up to
+// kVouchersAtOnce headers in one statement and their lines up to
+// kRowsAtOnce in one: each statement of a transaction costs a savepoint,
+// and on SQLite the text search of the numbers (FTS5) writes out what it
+// holds at each one, so a statement per voucher left a search segment per
+// voucher. The rows are the ones a single save writes. flush() writes what
+// is held; the caller calls it before committing (what is left unflushed
+// is dropped with the batch, as the transaction is then rolled back).
 class Batch {
 public:
+    static constexpr int kVouchersAtOnce = 64;
+    static constexpr int kRowsAtOnce = 64;
+
     explicit Batch(const QSqlDatabase& db);
     ~Batch();
     qint64 nextId(int companyId);
@@ -108,11 +121,22 @@ public:
     sql::Statement& header() { return m_header; }
     // The statement that writes `rows` lines at once.
     sql::Statement& lines(int rows);
+    // Draws the new voucher's id and number and holds its rows (v as
+    // checked and stored by write); writes what is held when it is full.
+    Saved add(const Voucher& v);
+    // Writes the held vouchers: headers first, then lines. Throws
+    // JournalError; the caller's transaction is then to be rolled back.
+    void flush();
 
 private:
+    sql::Statement& headers(int rows);
+
     QSqlDatabase m_db;
     sql::Statement m_header;
     std::map<int, sql::Statement> m_lines;
+    std::map<int, sql::Statement> m_headers;
+    QVariantList m_heldHeaders, m_heldLines;  // binds, row after row
+    int m_heldVouchers = 0, m_heldLineRows = 0;
     QHash<int, qint64> m_lastId;
     QHash<QString, QString> m_prefix;        // "company/year/department" -> prefix
     QHash<QString, qint64> m_lastTail;       // "company/prefix" -> last drawn tail
@@ -121,10 +145,11 @@ private:
 
 // Writes the voucher inside a write transaction the caller holds
 // (sql::WriteTransaction on v.companyId), with the same checks, texts and
-// statements as save; batch, when given, continues ids and numbers from
-// the caller's earlier writes in the transaction and reuses its
-// statements. Throws JournalError; the caller's transaction is then to be
-// rolled back.
+// rows as save; batch, when given, continues ids and numbers from the
+// caller's earlier writes in the transaction and reuses its statements,
+// and holds a new voucher without a document to write it with others
+// (Batch::add; the caller flushes the batch before committing). Throws
+// JournalError; the caller's transaction is then to be rolled back.
 Saved write(const QSqlDatabase& db, const Voucher& v, Batch* batch = nullptr);
 
 // The numeric value at the start of a text after blanks ("12abc" -> 12,

@@ -37,8 +37,18 @@ void csvField(void* s, size_t len, void* data)
     if (r->m_rowStart == 0)
         r->m_rowStart = r->m_line;
     const QByteArrayView bytes(static_cast<const char*>(s), qsizetype(s ? len : 0));
-    if (bytes.contains('\0')) {
-        r->fail(QStringLiteral("a field holds the NUL character; this is no text file"), r->m_rowStart);
+    // One pass for the NUL character and for bytes beyond ASCII: a field of
+    // ASCII only (most are) is valid UTF-8 as it stands.
+    bool ascii = true;
+    for (const char c : bytes) {
+        if (c == '\0') {
+            r->fail(QStringLiteral("a field holds the NUL character; this is no text file"), r->m_rowStart);
+            return;
+        }
+        ascii = ascii && uchar(c) < 0x80;
+    }
+    if (ascii) {
+        r->m_fields << QString::fromLatin1(bytes);
         return;
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

@@ -5,7 +5,8 @@
 // account, description, debit, credit), so a file re-imports into another
 // company or database with the same chart: the voucher's number is its
 // key, the department and the account go by name. Then number, posted,
-// confirmed, cancelled and the rate list, which the import does not read.
+// confirmed, cancelled and the rate list; the import reads past the first
+// three, keeps each voucher's rate list and skips the cancelled vouchers.
 // Amounts come from the stored cents and are written as decimal text (CSV)
 // or as numbers shown with two decimals (XLSX).
 //

@@ -32,13 +32,26 @@ public:
     // The account named by the text (its id, else its exact name) among
     // those the line editor offers for the department; nullopt when none.
     std::optional<Account> account(int departmentId, const QString& text);
+    // Why the line editor does not offer the account the text names for the
+    // department, for the error line: a control account of the department
+    // (its lines come from a document), a bank or cash account, an
+    // inactive one, or no account of the company.
+    QString whyNotOffered(int departmentId, const QString& text);
     // How many accounts the line editor offers for the department.
     int accountCount(int departmentId);
 
-    // The voucher's rates as the entry window builds them for a new voucher
-    // of the department: the company's current rates with the company's,
-    // the department's and each line account's currency merged in
-    // (MergeRate), and the factors drawn from that list.
+    // Why a voucher's rate list from the file cannot be taken (empty when
+    // it can): it reads as a rate list, lists currencies of the company,
+    // each rate a positive number, the company's own currency at 1.
+    QString rateListFault(const QString& list);
+
+    // The voucher's rates as the entry window builds them: the list the
+    // voucher holds (a file's own list, as an edited voucher keeps its
+    // rates) or, when blank, the company's current rates as for a new
+    // voucher; with the company's, the department's and each line
+    // account's currency merged in (MergeRate: a listed currency keeps its
+    // rate, a missing one comes at its current rate), and the factors
+    // drawn from that list.
     void fillRates(voucher::Voucher& v);
 
     // Vouchers are confirmed when they are saved.
@@ -66,8 +79,9 @@ private:
         QString list;
         double exchangeRate = 1, depExRates = 1;
     };
-    QHash<QString, Rates> m_rates;           // department and accounts -> rates
+    QHash<QByteArray, Rates> m_rates;        // own list, department and accounts -> rates
     std::optional<bool> m_autoConfirm;
+    std::optional<QHash<int, bool>> m_companyCurrencies;  // the company's currency ids
 };
 
 } // namespace kv7jr208::io

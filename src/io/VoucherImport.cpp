@@ -4,6 +4,7 @@
 #include "io/ImportLookups.h"
 
 #include "core/AuditRecord.h"
+#include "core/Currency.h"
 #include "core/JournalError.h"
 #include "core/Money.h"
 #include "core/Session.h"
@@ -23,20 +24,27 @@ namespace kv7jr208::io {
 
 namespace {
 
-// The columns of a voucher file, in the order the header names them here.
-enum Column { Key, Date, Department, Remarks, Account, Description, Debit, Credit, ColumnCount };
-const char* const kColumnNames[ColumnCount] = {"voucher", "date", "department", "remarks",
-                                               "account", "description", "debit", "credit"};
+// The columns of a voucher file, in the order the header names them here:
+// the ones every file has, then the ones an export adds that the import
+// reads when they are there (the voucher's rate list, its cancelled mark).
+enum Column { Key, Date, Department, Remarks, Account, Description, Debit, Credit, ColumnCount,
+              Rates = ColumnCount, Cancelled, AllColumns };
+const char* const kColumnNames[AllColumns] = {"voucher", "date",   "department", "remarks", "account",
+                                              "description", "debit", "credit", "rates", "cancelled"};
+// What the header-value checks call a column.
+const char* const kHeaderValueNames[AllColumns] = {"", "date", "department", "remarks", "", "", "", "",
+                                                   "rate list", ""};
+// Other names of the rate list's column.
+const QStringList kRatesAliases = {QStringLiteral("exchange rates"), QStringLiteral("exchangerates")};
 // Columns an export writes beside them, read past on import.
 const QStringList kIgnoredColumns = {QStringLiteral("number"), QStringLiteral("posted"),
-                                     QStringLiteral("confirmed"), QStringLiteral("cancelled"),
-                                     QStringLiteral("rates"), QStringLiteral("exchange rates"),
-                                     QStringLiteral("exchangerates")};
+                                     QStringLiteral("confirmed")};
 
-// One row of a voucher: the file's fields it takes, and its line.
+// One row of a voucher: the file's fields it takes (empty for a column the
+// file does not have), and its line.
 struct Row {
     qint64 line = 0;
-    QString fields[ColumnCount];
+    QString fields[AllColumns];
 };
 
 // The rows of the voucher being read.
@@ -105,7 +113,7 @@ private:
     ImportOptions m_o;
     Lookups m_look;
     ImportResult m_out;
-    int m_index[ColumnCount];
+    int m_index[AllColumns];
     int m_fieldCount = 0;
     std::optional<Group> m_group;
     QHash<QString, qint64> m_seen;  // voucher key -> first line
@@ -134,8 +142,8 @@ bool Importer::readHeader(CsvReader& csv)
     const int before = int(m_out.errors.size());
     for (int i = 0; i < m_fieldCount; ++i) {
         const QString name = header.fields[i].trimmed().toLower();
-        int column = -1;
-        for (int c = 0; c < ColumnCount; ++c)
+        int column = kRatesAliases.contains(name) ? int(Rates) : -1;
+        for (int c = 0; c < AllColumns; ++c)
             if (name == QLatin1String(kColumnNames[c]))
                 column = c;
         if (column >= 0) {
@@ -209,8 +217,9 @@ void Importer::take(const CsvRow& row)
     }
     Row r;
     r.line = row.line;
-    for (int c = 0; c < ColumnCount; ++c)
-        r.fields[c] = row.fields[m_index[c]];
+    for (int c = 0; c < AllColumns; ++c)
+        if (m_index[c] >= 0)
+            r.fields[c] = row.fields[m_index[c]];
     g.rows.push_back(std::move(r));
 }
 
@@ -240,13 +249,24 @@ std::optional<voucher::Voucher> Importer::draftOf(const Group& g)
     // The header's values come from the first row.
     for (size_t i = 1; i < g.rows.size(); ++i) {
         const Row& r = g.rows[i];
-        for (Column c : {Date, Department, Remarks}) {
+        for (Column c : {Date, Department, Remarks, Rates}) {
             if (r.fields[c] != first.fields[c])
                 error(r.line, QStringLiteral("the %1 \"%2\" differs from \"%3\" on the voucher's first row "
                                              "(line %4); a voucher has one %1")
-                                  .arg(QLatin1String(kColumnNames[c]), r.fields[c], first.fields[c])
+                                  .arg(QLatin1String(kHeaderValueNames[c]), r.fields[c], first.fields[c])
                                   .arg(first.line));
         }
+    }
+    // The voucher's own rate list, when the file carries one (an export
+    // does): kept as an edited voucher keeps its rates, so a voucher of
+    // another day is not converted at today's rates.
+    const QString& rates = first.fields[Rates];
+    if (!isBlankRateList(rates)) {
+        const QString fault = m_look.rateListFault(rates);
+        if (fault.isEmpty())
+            d.exchangeRates = rates.trimmed();
+        else
+            error(first.line, QStringLiteral("the rate list \"%1\" cannot be taken: %2").arg(rates.trimmed(), fault));
     }
     // Without its department no line of the voucher can be judged.
     if (!d.departmentId)
@@ -285,11 +305,8 @@ std::optional<voucher::Voucher> Importer::draftOf(const Group& g)
         }
         if (v.kind != lines::LineVerdict::Kind::Go) {
             if (v.focus == lines::LineField::Account)
-                detail = d.departmentId
-                             ? QStringLiteral("\"%1\" is no account the line editor offers for department %2")
-                                   .arg(r.fields[Account])
-                                   .arg(*d.departmentId)
-                             : QStringLiteral("the department is not known");
+                detail = d.departmentId ? m_look.whyNotOffered(*d.departmentId, r.fields[Account])
+                                        : QStringLiteral("the department is not known");
             else if (v.focus == lines::LineField::Amount)
                 detail = line.amount.trimmed().isEmpty()
                              ? QStringLiteral("no debit or credit")
@@ -337,10 +354,33 @@ void Importer::finishGroup()
                   .arg(g.cap));
         return;
     }
+    // A voucher the file marks cancelled is not imported: it would come in
+    // as a live voucher and count in the balances. Its rows are not judged.
+    const QString mark = g.rows.front().fields[Cancelled].trimmed();
+    for (const Row& r : g.rows) {
+        if (r.fields[Cancelled].trimmed() != mark) {
+            error(r.line, QStringLiteral("the cancelled mark \"%1\" differs from \"%2\" on the voucher's first row "
+                                         "(line %3); a voucher has one cancelled mark")
+                              .arg(r.fields[Cancelled], mark)
+                              .arg(g.line));
+            return;
+        }
+    }
+    if (mark.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0) {
+        m_out.skipped.push_back(ImportedVoucher{g.key, g.line, QString()});
+        m_out.skippedRows += qint64(g.rows.size());
+        return;
+    }
+    if (!mark.isEmpty() && mark.compare(QLatin1String("No"), Qt::CaseInsensitive) != 0) {
+        error(g.line, QStringLiteral("the cancelled mark \"%1\" is neither Yes nor No").arg(mark));
+        return;
+    }
     std::optional<voucher::Voucher> draft = draftOf(g);
     if (!draft)
         return;
     voucher::Voucher& d = *draft;
+    // The rates before the checks, which also judge the rate list's length.
+    m_look.fillRates(d);
     // The window's save checks; their facts are the same for every new
     // voucher of one date.
     auto facts = m_facts.constFind(d.date);
@@ -369,20 +409,23 @@ void Importer::finishGroup()
 void Importer::write(const voucher::Voucher& checked, const Group& g)
 {
     voucher::Voucher d = checked;
-    m_look.fillRates(d);
     d.confirmed = m_look.autoConfirm();
     try {
         if (!m_tx) {
             m_tx.emplace(m_db, m_o.companyId);
             m_batch.emplace(m_db);
-            m_audit.emplace(m_db);
+            m_audit.emplace(m_db, store::Batch::kVouchersAtOnce);
         }
         const store::Saved saved = store::write(m_db, voucher::storeRecord(d), &*m_batch);
         m_audit->write(audit::Who{m_o.companyId, m_o.userId, *d.departmentId, store::kJournalInterface},
                        int(saved.id), saved.number, QStringLiteral("N"));
         m_out.vouchers.push_back(ImportedVoucher{g.key, g.line, saved.number});
     } catch (const JournalError& e) {
-        error(g.line, QStringLiteral("voucher \"%1\" could not be written: %2").arg(g.key, e.description));
+        // The batch writes several vouchers at once: the fault may be an
+        // earlier one's. Nothing is written either way.
+        error(g.line, QStringLiteral("voucher \"%1\", or one held before it to be written together, could not "
+                                     "be written: %2")
+                          .arg(g.key, e.description));
     }
 }
 
@@ -429,6 +472,16 @@ ImportResult Importer::run()
     if (m_o.progress)
         m_o.progress(csv.bytesRead(), csv.size(), m_out.rows);
 
+    // What the batch still holds is written before the end, in a dry run
+    // too, so that a fault of the writing shows there as well.
+    if (m_batch && m_out.errors.isEmpty()) {
+        try {
+            m_batch->flush();
+            m_audit->flush();
+        } catch (const JournalError& e) {
+            m_out.errors << QStringLiteral("%1: the vouchers could not be written: %2").arg(m_path, e.description);
+        }
+    }
     m_batch.reset();
     m_audit.reset();
     if (!m_out.errors.isEmpty() || m_o.dryRun) {

@@ -13,8 +13,12 @@
 // One row per line. A voucher's header values (date, department, remarks)
 // come from its first row and may not differ on its later rows, and its
 // rows come together: a key met again after another voucher is refused.
-// The columns the export adds (number, posted, confirmed, cancelled, the
-// rate list) are read past.
+// Of the columns the export adds, number, posted and confirmed are read
+// past (a voucher comes in unposted, confirmed as a save in the window
+// confirms it). A "rates" column gives the voucher its own rate list, kept
+// as an edited voucher keeps its rates (currencies missing from it are
+// added at their current rates); a blank one gives it the current rates.
+// A voucher whose "cancelled" column says Yes is skipped, not imported.
 //
 // Every voucher passes the entry window's save checks (voucher::judge) and
 // every row the line editor's rules (lines::checkEntries, one side, no
@@ -66,7 +70,11 @@ struct ImportResult {
     // of the command itself (no such company, no right) without a place.
     QStringList errors;
     std::vector<ImportedVoucher> vouchers;  // empty unless ok()
-    qint64 rows = 0;                        // lines of vouchers read
+    // Vouchers the file marks cancelled (an export's "cancelled" column
+    // says Yes), not imported; their number is left empty.
+    std::vector<ImportedVoucher> skipped;
+    qint64 rows = 0;                        // lines of vouchers read, the skipped ones' included
+    qint64 skippedRows = 0;                 // lines of the skipped vouchers
     bool ok() const { return errors.isEmpty(); }
 };
 

@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -97,6 +98,9 @@ private slots:
     void commandFaultsComeFirst_data();
     void commandFaultsComeFirst();
     void readsQuotingBomAndAnyColumnOrder();
+    void takesAnExportsRatesAndSkipsItsCancelled();
+    void aWriteFaultWritesNothing_data();
+    void aWriteFaultWritesNothing();
     void savesAsTheWindowSaves();
     void yearsFollowTheWindowsChecks_data();
     void yearsFollowTheWindowsChecks();
@@ -192,7 +196,13 @@ void TstCsvImport::badFilesWriteNothing_data()
         << "Invalid account head or not selected (\"Dubai HO - Abu Dhabi Control\" is no account";
     QTest::newRow("bank account not offered")
         << kHeader + "A,2026-06-15,1,r,Main Operating Bank,x,5.00,\nA,2026-06-15,1,r,Rent,y,,5.00\n" << 2
-        << "Invalid account head or not selected";
+        << "Invalid account head or not selected (\"Main Operating Bank\" is a bank or cash account";
+    // An exported voucher raised against a document holds the department's
+    // control account.
+    QTest::newRow("control account of a document's voucher")
+        << kHeader + "A,2026-06-15,1,r,Rent,x,5.00,\nA,2026-06-15,1,r,HO - Mumbai Control,y,,5.00\n" << 3
+        << "Invalid account head or not selected (\"HO - Mumbai Control\" is a control account of department 1: "
+           "its lines come from the document";
     QTest::newRow("unknown department") << kHeader + voucherRows("A").replace(",1,", ",Atlantis,") << 2
                                         << "department \"Atlantis\" is not one of company 1";
     QTest::newRow("key repeated with another date")
@@ -218,6 +228,27 @@ void TstCsvImport::badFilesWriteNothing_data()
                                        << "Date entered should be in any of the financial year";
     QTest::newRow("remarks too long")
         << kHeader + voucherRows("A").replace("Rent for June", QByteArray(600, 'r')) << 2 << "Remarks";
+    // An export's rate list and cancelled mark, read when the file has them.
+    auto exported = [](const QByteArray& rates1, const QByteArray& rates2, const QByteArray& mark1,
+                       const QByteArray& mark2) {
+        return "voucher,date,department,remarks,account,description,debit,credit,rates,cancelled\n"
+               "A,2026-06-15,1,r,Rent,x,5.00,," + rates1 + "," + mark1 + "\n"
+               "A,2026-06-15,1,r,Accrued Expenses,y,,5.00," + rates2 + "," + mark2 + "\n";
+    };
+    QTest::newRow("rate list unreadable") << exported("1:2:-1:", "1:2:-1:", "No", "No") << 2
+                                          << "the rate list \"1:2:-1:\" cannot be taken";
+    QTest::newRow("rate of zero") << exported("1:2:-1:0:", "1:2:-1:0:", "No", "No") << 2
+                                  << "the rate \"0\" of currency 2 is not a positive number";
+    QTest::newRow("currency of no company") << exported("1:9:-1:2:", "1:9:-1:2:", "", "") << 2
+                                            << "currency 9 is not one of the company's";
+    QTest::newRow("own currency not at 1") << exported("1:2:-2:20:", "1:2:-2:20:", "", "") << 2
+                                           << "the company's own currency 1 has the rate 2 instead of 1";
+    QTest::newRow("rate list differs") << exported("1:2:-1:20:", "1:2:-1:21:", "", "") << 3
+                                       << "the rate list \"1:2:-1:21:\" differs";
+    QTest::newRow("cancelled mark unknown") << exported("", "", "Maybe", "Maybe") << 2
+                                            << "the cancelled mark \"Maybe\" is neither Yes nor No";
+    QTest::newRow("cancelled mark differs") << exported("", "", "Yes", "No") << 3
+                                            << "the cancelled mark \"No\" differs from \"Yes\"";
     // 100,000 rows of one voucher: one line, where the voucher runs past the
     // accounts it may use.
     QByteArray big = kHeader;
@@ -332,6 +363,118 @@ void TstCsvImport::readsQuotingBomAndAnyColumnOrder()
     QCOMPARE(k2[2], QString("2"));
     QCOMPARE(k2[9], QString("1|1205|0|99.99|Power"));
     QCOMPARE(k2[10], QString("2|702|1|99.99|Payable"));
+}
+
+// The vouchers are written several to a statement: a database fault on
+// one of them, in a batch written half-way through the file or in the
+// last one written before the commit, stops the import with one message
+// and leaves nothing written. The fault is a trigger refusing one header.
+void TstCsvImport::aWriteFaultWritesNothing_data()
+{
+    QTest::addColumn<int>("vouchers");
+    QTest::addColumn<int>("refused");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("in the last batch") << 100 << 70 << "the vouchers could not be written";
+    QTest::newRow("in a batch half-way") << 200 << 70 << "or one held before it to be written together, could not";
+    QTest::newRow("the first voucher") << 3 << 1 << "the vouchers could not be written";
+}
+
+void TstCsvImport::aWriteFaultWritesNothing()
+{
+    QFETCH(int, vouchers);
+    QFETCH(int, refused);
+    QFETCH(QString, message);
+    if (m_t->postgres) {
+        m_t->exec("CREATE FUNCTION refuse_boom() RETURNS trigger AS $$ BEGIN IF NEW.remarks = 'boom' THEN "
+                  "RAISE EXCEPTION 'refused by the test'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+        m_t->exec("CREATE TRIGGER refuse_boom BEFORE INSERT ON JournalTransHeader FOR EACH ROW "
+                  "EXECUTE FUNCTION refuse_boom()");
+    } else {
+        m_t->exec("CREATE TRIGGER refuse_boom BEFORE INSERT ON JournalTransHeader WHEN NEW.Remarks = 'boom' "
+                  "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    }
+    const auto dropTrigger = qScopeGuard([&] {
+        m_t->exec(m_t->postgres ? "DROP TRIGGER refuse_boom ON JournalTransHeader" : "DROP TRIGGER refuse_boom");
+        if (m_t->postgres)
+            m_t->exec("DROP FUNCTION refuse_boom()");
+    });
+    QByteArray content = kHeader;
+    for (int i = 1; i <= vouchers; ++i)
+        content += voucherRows("v" + QByteArray::number(i)).replace("Rent for June", i == refused ? "boom" : "fine");
+    const Counts before = counts(*m_t);
+    const io::ImportResult r = import(content);
+    QVERIFY2(r.errors.size() == 1, qPrintable(r.errors.join('\n')));
+    QVERIFY2(r.errors.first().contains(message) && r.errors.first().contains("refused by the test"),
+             qPrintable(r.errors.first()));
+    QVERIFY(r.vouchers.empty());
+    QCOMPARE(counts(*m_t), before);
+    // The session is usable after: a good file goes in.
+    QVERIFY(import(kHeader + voucherRows("after")).ok());
+    QCOMPARE(counts(*m_t).headers, before.headers + 1);
+}
+
+// An export's rate list is the voucher's own: kept as it is, currencies
+// missing from it merged in at their current rates, the factor into the
+// company's currency drawn from it; a blank one gives today's rates. A
+// voucher marked cancelled is skipped and named.
+void TstCsvImport::takesAnExportsRatesAndSkipsItsCancelled()
+{
+    const QByteArray content =
+        "voucher,date,department,remarks,account,description,debit,credit,number,posted,confirmed,cancelled,rates\n"
+        "A,2026-06-15,Dubai Branch,r,Rent,x,5.00,,A,Yes,Yes,No,1:2:-1:19.5:\n"
+        "A,2026-06-15,Dubai Branch,r,Accrued Expenses,y,,5.00,A,Yes,Yes,No,1:2:-1:19.5:\n"
+        "B,2026-06-15,Dubai Branch,r,Rent,x,5.00,,B,No,No,No,1:-1:\n"
+        "B,2026-06-15,Dubai Branch,r,Accrued Expenses,y,,5.00,B,No,No,No,1:-1:\n"
+        "C,2026-06-15,Dubai Branch,r,Rent,x,5.00,,C,No,No,Yes,1:2:-1:19.5:\n"
+        "C,2026-06-15,Dubai Branch,r,Nowhere,y,,7.00,C,No,No,Yes,1:2:-1:19.5:\n"
+        "D,2026-06-15,Dubai Branch,r,Rent,x,5.00,,D,No,No,,\n"
+        "D,2026-06-15,Dubai Branch,r,Accrued Expenses,y,,5.00,D,No,No,,\n";
+    const Counts before = counts(*m_t);
+    const io::ImportResult r = import(content);
+    QVERIFY2(r.ok(), qPrintable(r.errors.join('\n')));
+    QCOMPARE(int(r.vouchers.size()), 3);
+    QCOMPARE(int(r.skipped.size()), 1);
+    QCOMPARE(r.skipped[0].key, QString("C"));
+    QCOMPARE(r.skipped[0].line, 6);
+    QCOMPARE(r.rows - r.skippedRows, 6);
+    const Counts after = counts(*m_t);
+    QCOMPARE(after.headers - before.headers, 3);
+    QCOMPARE(after.lines - before.lines, 6);
+
+    auto header = [&](const QString& number) {
+        return sql::run(m_t->db, "SELECT exchangerates, exchangerate, Posted FROM JournalTransHeader "
+                                 "WHERE CompanyID = 1 AND JournalNo = ?", {number});
+    };
+    const double dirham =
+        m_t->value("SELECT SellingRate FROM ExchangeRateDetail WHERE CompanyID = 1 AND CurrencyID = 2").toDouble();
+    QSqlQuery a = header(r.vouchers[0].number);
+    QVERIFY(a.next());
+    QCOMPARE(a.value(0).toString(), QString("1:2:-1:19.5:"));
+    QVERIFY(qAbs(a.value(1).toDouble() - 1 / 19.5) < 1e-12);
+    QCOMPARE(sql::flag(a.value(2)), false);  // an import never posts
+    QSqlQuery b = header(r.vouchers[1].number);
+    QVERIFY(b.next());
+    const RateList bRates = parseRateList(b.value(0).toString());
+    QCOMPARE(bRates.ids, QStringList({"1", "2"}));
+    QCOMPARE(bRates.rates[1].toDouble(), dirham);
+    QSqlQuery d = header(r.vouchers[2].number);
+    QVERIFY(d.next());
+    // Today's rates: every currency of the company, the dirham's as above.
+    const RateList dRates = parseRateList(d.value(0).toString());
+    QCOMPARE(dRates.ids.size(), sql::toInt(m_t->value("SELECT count(*) FROM acurrencymaster WHERE CompanyID = 1")));
+    QCOMPARE(listedRate(dRates, 2).toDouble(), dirham);
+
+    // The command names the skipped voucher and counts only what it wrote.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("export.csv");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(content) == content.size());
+    f.close();
+    const Run run = journal({"import", "--db", m_t->spec, "--dry-run", path});
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.err.contains(path + ":6: voucher \"C\" is cancelled in the file; not imported"), qPrintable(run.err));
+    QVERIFY2(run.err.contains("3 vouchers (6 lines)") && run.err.contains("1 cancelled voucher(s) skipped"),
+             qPrintable(run.err));
 }
 
 // The import's vouchers are the ones the window's path would save: the
