@@ -64,30 +64,25 @@ inline char16_t folded(char16_t ch)
 // comparison.
 int firstRowStartingWith(const GridModel& grid, int c, const QString& t, bool numeric)
 {
-    const int rows = grid.rowCount();
     if (numeric) {
         const double b = GridModel::leadingNumber(t);
-        for (int r = 0; r < rows; ++r)
-            if (GridModel::leadingNumber(QStringView(grid.cell(r, c)).trimmed().left(t.size())) == b)
-                return r;
-        return -1;
+        return grid.firstRowWhere(c, [&](const QString& cell) {
+            return GridModel::leadingNumber(QStringView(cell).trimmed().left(t.size())) == b;
+        });
     }
     const char16_t first = t.front().unicode();
     const bool quick = !QChar::isSurrogate(first);
     const char16_t firstFolded = folded(first);
-    for (int r = 0; r < rows; ++r) {
-        const QString& cell = grid.cell(r, c);
+    return grid.firstRowWhere(c, [&](const QString& cell) {
         if (cell.size() < t.size())
-            continue;
+            return false;
         const QStringView v = QStringView(cell).trimmed();
         if (v.size() < t.size())
-            continue;
+            return false;
         if (quick && !QChar::isSurrogate(v.front().unicode()) && folded(v.front().unicode()) != firstFolded)
-            continue;
-        if (v.startsWith(t, Qt::CaseInsensitive))
-            return r;
-    }
-    return -1;
+            return false;
+        return v.startsWith(t, Qt::CaseInsensitive);
+    });
 }
 } // namespace
 

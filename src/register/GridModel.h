@@ -40,7 +40,30 @@ public:
 
     QString text(int row, int column) const;
     // The text of a cell without a copy; row and column must be in range.
-    const QString& cell(int row, int column) const { return m_cells[qsizetype(row) * m_cols + column]; }
+    const QString& cell(int row, int column) const { return m_cells[at(row, column)]; }
+    // The first row, in the present order, whose cell in the column
+    // satisfies matches(const QString&); -1 when none does. The cells are
+    // read in the order they are kept, one pass through memory, whatever
+    // order the rows are shown in.
+    template <class Matches>
+    int firstRowWhere(int column, Matches&& matches) const
+    {
+        if (column < 0 || column >= m_cols)
+            return -1;
+        if (m_order.isEmpty()) {
+            for (int r = 0; r < m_rows; ++r)
+                if (matches(m_cells[qsizetype(r) * m_cols + column]))
+                    return r;
+            return -1;
+        }
+        int first = -1;
+        for (int kept = 0; kept < m_rows; ++kept) {
+            const int shown = m_position[kept];
+            if ((first < 0 || shown < first) && matches(m_cells[qsizetype(kept) * m_cols + column]))
+                first = shown;
+        }
+        return first;
+    }
     void setText(int row, int column, const QString& value);
     QStringList rowTexts(int row) const;
     // Invalid colour = the view's default text colour.
@@ -52,6 +75,8 @@ public:
     QString header(int column) const;
 
     // Stable sort of the rows by one column with one of the four kinds.
+    // Only the order the rows are shown in changes; the cells stay where
+    // they are kept.
     // Numeric kinds compare numbers as numbers (texts that are not numbers
     // come after the numbers, in text order). Sorting again by the same
     // column and kind with no change in between costs nothing (the search
@@ -65,15 +90,25 @@ public:
     static double leadingNumber(QStringView s);
 
 private:
+    // Where the cell of shown row `row` is kept in m_cells.
+    qsizetype at(int row, int column) const
+    {
+        return qsizetype(m_order.isEmpty() ? row : m_order[row]) * m_cols + column;
+    }
     QString intern(int column, const QString& s);
     // The rows' order by the rank of their text in the column, stable;
-    // false when the column has too many distinct texts for it.
+    // false when the column has too many distinct texts for it. Orders
+    // list kept rows in the order they are to be shown.
     bool orderByRank(int column, bool descending, QVector<int>& order);
     quint8 colorIndex(const QColor& c);
 
     int m_cols = 0;
     int m_rows = 0;
-    QVector<QString> m_cells;      // m_rows * m_cols
+    QVector<QString> m_cells;      // m_rows * m_cols, in the order the rows were added
+    // The rows as shown: m_order[shown row] = kept row and m_position[kept
+    // row] = shown row; both empty while the rows are shown as kept.
+    QVector<int> m_order;
+    QVector<int> m_position;
     QVector<quint8> m_colors;      // index into m_palette; 0 = default
     QVector<QColor> m_palette;     // [0] invalid
     QStringList m_headers;
