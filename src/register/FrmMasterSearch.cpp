@@ -111,6 +111,12 @@ void FrmMaster::connectSearch()
     cboColNames->installEventFilter(new KeyHook(this, nullptr, [this](QKeyEvent* k) {
         Trap(kWindow, QStringLiteral("cboColNames_KeyUp"), [&] { cboColNames_KeyUp(k->key()); });
     }));
+    // The search among the rows sorts by its column on the first key: the
+    // sort's order is worked out while the user goes on to type.
+    connect(cboSearch, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            m_grid->prepareTextOrder(cboSearch->itemData(index).toInt());
+    });
     connect(cboColNames, &QComboBox::activated, this, [this] { cboColNames_Click(); });
     connect(optAscend, &QRadioButton::clicked, this, [this] { optAscend_Click(); });
     connect(optDescend, &QRadioButton::clicked, this, [this] { optDescend_Click(); });

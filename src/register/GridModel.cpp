@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <algorithm>
 #include <array>
+#include <array>
 #include <numeric>
 #include <vector>
 
@@ -11,6 +12,11 @@ namespace kv7jr208 {
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent)
 {
     m_palette.append(QColor());
+}
+
+GridModel::~GridModel()
+{
+    stopPreparing();
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
@@ -48,10 +54,10 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
 void GridModel::beginFill(int columns)
 {
     // A fill begun again before its end starts over within the same reset.
+    cellsChanging();
     if (!m_filling)
         beginResetModel();
     m_filling = true;
-    m_sortedColumn = -1;
     m_cols = std::max(0, columns);
     m_rows = 0;
     m_cells.clear();
@@ -93,7 +99,7 @@ QString GridModel::intern(int column, const QString& s)
 
 void GridModel::appendRowDuringFill(const QStringList& cells)
 {
-    m_sortedColumn = -1;
+    cellsChanging();
     for (int c = 0; c < m_cols; ++c)
         m_cells.append(c < cells.size() ? intern(c, cells[c]) : QString());
     m_colors.resize(m_cells.size());
@@ -102,7 +108,7 @@ void GridModel::appendRowDuringFill(const QStringList& cells)
 
 QString* GridModel::newRowDuringFill()
 {
-    m_sortedColumn = -1;
+    cellsChanging();
     const qsizetype at = m_cells.size();
     // Growing by resize lets the storage be reallocated in place.
     m_cells.resize(at + m_cols);
@@ -124,8 +130,8 @@ void GridModel::endFill()
 
 void GridModel::appendRow(const QStringList& cells)
 {
+    cellsChanging();
     beginInsertRows(QModelIndex(), m_rows, m_rows);
-    m_sortedColumn = -1;
     for (int c = 0; c < m_cols; ++c)
         m_cells.append(c < cells.size() ? cells[c] : QString());
     m_colors.resize(m_cells.size());
@@ -141,8 +147,8 @@ void GridModel::setColumnCount(int columns)
 {
     if (columns == m_cols || columns < 0)
         return;
+    cellsChanging();
     beginResetModel();
-    m_sortedColumn = -1;
     QVector<QString> cells(qsizetype(m_rows) * columns);
     QVector<quint8> colors(cells.size());
     for (int r = 0; r < m_rows; ++r)
@@ -171,8 +177,8 @@ void GridModel::setText(int row, int column, const QString& value)
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= m_cols)
         return;
+    cellsChanging();
     m_cells[at(row, column)] = value;
-    m_sortedColumn = -1;
     if (!m_filling)
         emit dataChanged(index(row, column), index(row, column));
 }
@@ -309,47 +315,73 @@ double numberOf(const QString& cell, bool& ok)
 } // namespace
 
 namespace {
-// The stable order of rows by the text of one column, letter case
+// The order of the kept rows by the text of one column, letter case
 // counting, the texts compared unit by unit as QStringView::compare
-// compares them. The rows are sorted on integer keys made of a few units of
-// their text at a time (a radix sort), and only rows whose keys tie are
-// looked at again, from where the tie ends; the units tied texts all share
-// are passed over once. A comparison sort of 300,000 texts makes about 19
-// comparisons a row, each reading two texts from wherever they lie; here
-// each level of ties reads the texts once, in the order they are kept.
-// Rows of equal texts keep the order they are shown in.
+// compares them; rows of equal texts stay in the order they are kept, and
+// which of them are equal is noted. The column's texts are first copied
+// next to each other (the cells' own texts lie wherever the fill allocated
+// them, and reading them is most of the cost). The rows are then sorted on
+// integer keys made of a few units of their text at a time (a radix sort),
+// and only rows whose keys tie are looked at again, from where the tie
+// ends; the units tied texts all share are passed over once. A comparison
+// sort of 300,000 texts makes about 19 comparisons a row, each reading two
+// texts; here each level of ties reads them once.
 class TextOrder {
 public:
-    // cells: the kept rows' cells, `cols` a row; shownAt: each kept row's
-    // place as shown now (nullptr: shown as kept).
-    TextOrder(const QString* cells, int cols, int column, const int* shownAt, bool descending)
-        : m_cells(cells), m_cols(cols), m_column(column), m_shownAt(shownAt), m_descending(descending)
+    // cells: the kept rows' cells, `cols` a row. The work stops early, and
+    // sort returns false, once *cancel turns true.
+    TextOrder(const QString* cells, int cols, int column, const std::atomic<bool>* cancel)
+        : m_cells(cells), m_cols(cols), m_column(column), m_cancel(cancel)
     {
     }
 
-    // order[i] = the kept row to show i-th.
-    void sort(int rows, int* order)
+    // order[i] = the kept row that comes i-th; tied[i] = its text equals
+    // that of the row before it.
+    bool sort(int rows, std::vector<int>& order, std::vector<bool>& tied)
     {
+        m_start.resize(size_t(rows) + 1);
+        quint32 total = 0;
+        for (int r = 0; r < rows; ++r)
+            total += quint32(m_cells[qsizetype(r) * m_cols + m_column].size());
+        m_chars.resize(total);
         // A column of texts below U+00FF fits 8 units in a key, 8 bits
         // each; any other takes 3 units of 17 bits. Each unit is kept as
         // its value + 1, so 0 marks the end of a text and a text that ends
         // first comes first, as in the comparison.
         char16_t top = 0;
-        for (int r = 0; r < rows; ++r)
-            for (const QChar ch : text(r))
-                top = std::max(top, ch.unicode());
+        total = 0;
+        for (int r = 0; r < rows; ++r) {
+            if (r % 4096 == 0 && cancelled())
+                return false;
+            const QString& t = m_cells[qsizetype(r) * m_cols + m_column];
+            m_start[size_t(r)] = total;
+            const char16_t* from = reinterpret_cast<const char16_t*>(t.constData());
+            char16_t* to = m_chars.data() + total;
+            for (qsizetype k = 0, n = t.size(); k < n; ++k) {
+                to[k] = from[k];
+                top = std::max(top, from[k]);
+            }
+            total += quint32(t.size());
+        }
+        m_start[size_t(rows)] = total;
         if (top >= 0xFF) {
             m_bits = 17;
             m_units = 3;
         }
-        m_mask = m_bits * m_units == 64 ? ~quint64(0) : (quint64(1) << (m_bits * m_units)) - 1;
         std::vector<Item> items(static_cast<size_t>(rows));
         for (int r = 0; r < rows; ++r)
             items[size_t(r)].row = r;
         m_spare.resize(items.size());
+        m_tied.assign(items.size(), false);
+        m_items = items.data();
         sortRun(items.data(), items.size(), 0);
-        for (int i = 0; i < rows; ++i)
-            order[i] = items[size_t(i)].row;
+        if (cancelled())
+            return false;
+        order.resize(items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            order[i] = items[i].row;
+        tied = std::move(m_tied);
+        return true;
     }
 
 private:
@@ -358,10 +390,15 @@ private:
         int row;  // kept row
     };
 
-    QStringView text(int row) const { return m_cells[qsizetype(row) * m_cols + m_column]; }
+    bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
 
-    // The key of the units of t from `depth` on; in descending order the
-    // keys run the other way.
+    QStringView text(int row) const
+    {
+        const quint32 from = m_start[size_t(row)];
+        return QStringView(m_chars.data() + from, qsizetype(m_start[size_t(row) + 1] - from));
+    }
+
+    // The key of the units of t from `depth` on.
     quint64 keyAt(QStringView t, qsizetype depth) const
     {
         quint64 key = 0;
@@ -369,22 +406,18 @@ private:
             const qsizetype at = depth + i;
             key = (key << m_bits) | (at < t.size() ? quint64(t[at].unicode()) + 1 : 0);
         }
-        return m_descending ? m_mask - key : key;
+        return key;
     }
 
     // True when the texts of a key end within it: texts of a run with that
     // key are then equal throughout.
-    bool endsWithin(quint64 key) const
-    {
-        const quint64 raw = m_descending ? m_mask - key : key;
-        return (raw & ((quint64(1) << m_bits) - 1)) == 0;
-    }
+    bool endsWithin(quint64 key) const { return (key & ((quint64(1) << m_bits) - 1)) == 0; }
 
     // Sorts the n items, whose texts share their first `depth` units and
     // are at least that long.
     void sortRun(Item* a, size_t n, qsizetype depth)
     {
-        if (n < 2)
+        if (n < 2 || cancelled())
             return;
         // The units all the texts share from depth on are passed over.
         const QStringView first = text(a[0].row);
@@ -417,11 +450,15 @@ private:
             while (j < n && a[j].key == a[i].key)
                 ++j;
             if (j - i > 1) {
-                if (!endsWithin(a[i].key))
+                if (!endsWithin(a[i].key)) {
                     sortRun(a + i, j - i, depth + m_units);
-                else if (m_shownAt)  // equal texts: as shown now
-                    std::sort(a + i, a + j,
-                              [&](const Item& x, const Item& y) { return m_shownAt[x.row] < m_shownAt[y.row]; });
+                } else {
+                    // Equal texts, in the order they are kept; their places
+                    // are final.
+                    const size_t at = size_t(a - m_items) + i;
+                    for (size_t k = at + 1; k < at + (j - i); ++k)
+                        m_tied[k] = true;
+                }
             }
             i = j;
         }
@@ -437,7 +474,7 @@ private:
                 ++counts[size_t(b)][(a[i].key >> (8 * b)) & 0xFF];
         Item* from = a;
         Item* to = m_spare.data();
-        for (int b = 0; b < 8; ++b) {
+        for (int b = 0; b < 8 && !cancelled(); ++b) {
             auto& c = counts[size_t(b)];
             if (c[(a[0].key >> (8 * b)) & 0xFF] == n)
                 continue;
@@ -458,12 +495,14 @@ private:
     const QString* m_cells;
     int m_cols;
     int m_column;
-    const int* m_shownAt;
-    bool m_descending;
+    const std::atomic<bool>* m_cancel;
     int m_bits = 8;
     int m_units = 8;
-    quint64 m_mask = ~quint64(0);
-    std::vector<Item> m_spare;  // room for the radix sort's passes
+    std::vector<char16_t> m_chars;  // the kept rows' texts, one after another
+    std::vector<quint32> m_start;   // where each kept row's text starts in m_chars; one more at the end
+    std::vector<Item> m_spare;      // room for the radix sort's passes
+    Item* m_items = nullptr;        // the start of all the items
+    std::vector<bool> m_tied;
 };
 } // namespace
 
@@ -473,14 +512,17 @@ void GridModel::sortRows(int column, SortKind kind)
         return;
     if (column == m_sortedColumn && kind == m_sortedKind)
         return;  // a stable sort of rows already in this order keeps them as they are
+    const bool numeric = kind == SortKind::NumericAscending || kind == SortKind::NumericDescending;
+    const bool descending = kind == SortKind::NumericDescending || kind == SortKind::TextDescending;
+    // The text order being prepared for this column is waited for.
+    if (!numeric && m_preparing == column)
+        waitForTextOrder();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
 
     // order[i] = the kept row to show i-th. The sorts read the cells in the
     // order they are kept and keep equal rows in the order they are shown.
     QVector<int> order(m_rows);
-    const bool numeric = kind == SortKind::NumericAscending || kind == SortKind::NumericDescending;
-    const bool descending = kind == SortKind::NumericDescending || kind == SortKind::TextDescending;
     const bool shownAsKept = m_order.isEmpty();
     if (numeric) {
         // Compact keys (numbers read once, texts as views), each put at its
@@ -503,10 +545,15 @@ void GridModel::sortRows(int column, SortKind kind)
         });
         for (int i = 0; i < m_rows; ++i)
             order[i] = keys[size_t(i)].row;
+    } else if (m_prepared.column == column) {
+        orderByText(m_prepared, descending, order);
     } else if (!orderByRank(column, descending, order)) {
-        TextOrder(std::as_const(m_cells).constData(), m_cols, column,
-                  shownAsKept ? nullptr : m_position.constData(), descending)
-            .sort(m_rows, order.data());
+        TextRanks ranks;
+        ranks.column = column;
+        TextOrder(std::as_const(m_cells).constData(), m_cols, column, nullptr).sort(m_rows, ranks.order, ranks.tied);
+        orderByText(ranks, descending, order);
+        // Kept for the next text sort by the column while no cell changes.
+        m_prepared = std::move(ranks);
     }
 
     QVector<int> position(m_rows);
@@ -522,6 +569,81 @@ void GridModel::sortRows(int column, SortKind kind)
     m_sortedColumn = column;
     m_sortedKind = kind;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void GridModel::orderByText(const TextRanks& ranks, bool descending, QVector<int>& order) const
+{
+    // The groups of equal texts in their order, or the other way round;
+    // within a group the rows as they are shown now.
+    const int n = int(ranks.order.size());
+    int out = 0;
+    const auto place = [&](int from, int to) {
+        const int begin = out;
+        for (int i = from; i < to; ++i)
+            order[out++] = ranks.order[size_t(i)];
+        if (to - from > 1 && !m_order.isEmpty())
+            std::sort(order.begin() + begin, order.begin() + out,
+                      [&](int a, int b) { return m_position[a] < m_position[b]; });
+    };
+    if (!descending) {
+        for (int i = 0; i < n;) {
+            int j = i + 1;
+            while (j < n && ranks.tied[size_t(j)])
+                ++j;
+            place(i, j);
+            i = j;
+        }
+    } else {
+        for (int j = n; j > 0;) {
+            int i = j - 1;
+            while (i > 0 && ranks.tied[size_t(i)])
+                --i;
+            place(i, j);
+            j = i;
+        }
+    }
+}
+
+void GridModel::prepareTextOrder(int column)
+{
+    if (m_filling || column < 0 || column >= m_cols || m_rows < kPrepareFrom || column == m_preparing
+        || column == m_prepared.column)
+        return;
+    stopPreparing();
+    m_cancel = false;
+    m_preparing = column;
+    const QString* cells = std::as_const(m_cells).constData();
+    const int rows = m_rows, cols = m_cols;
+    m_worker = std::thread([this, cells, rows, cols, column] {
+        TextRanks ranks;
+        ranks.column = column;
+        if (TextOrder(cells, cols, column, &m_cancel).sort(rows, ranks.order, ranks.tied))
+            m_ready = std::move(ranks);
+    });
+}
+
+void GridModel::waitForTextOrder()
+{
+    if (!m_worker.joinable())
+        return;
+    m_worker.join();
+    if (m_ready.column == m_preparing && !m_cancel)
+        m_prepared = std::move(m_ready);
+    m_ready = TextRanks();
+    m_preparing = -1;
+}
+
+void GridModel::stopPreparing()
+{
+    m_cancel = true;
+    waitForTextOrder();
+}
+
+void GridModel::cellsChanging()
+{
+    stopPreparing();
+    m_prepared = TextRanks();
+    m_sortedColumn = -1;
 }
 
 bool GridModel::orderByRank(int column, bool descending, QVector<int>& order)

@@ -8,6 +8,9 @@
 #include <QHash>
 #include <QStringList>
 #include <QVector>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace kv7jr208 {
 
@@ -17,6 +20,7 @@ public:
     enum class SortKind { NumericAscending, NumericDescending, TextAscending, TextDescending };
 
     explicit GridModel(QObject* parent = nullptr);
+    ~GridModel() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -84,6 +88,18 @@ public:
     // distinct texts (dates, Yes/No) places the rows by rank in one pass.
     void sortRows(int column, SortKind kind);
 
+    // Starts working out, on a thread of its own, the text order of the
+    // rows by a column, the costly part of a text sort by it, so that the
+    // search among the rows, which sorts by the column on its first key,
+    // finds it ready. A sort by the column waits for the work still under
+    // way. Does nothing for fewer than kPrepareFrom rows or for a column
+    // whose order is ready. Any change of a cell stops the work and forgets
+    // the order.
+    void prepareTextOrder(int column);
+    // Waits for the order being prepared, if any.
+    void waitForTextOrder();
+    static constexpr int kPrepareFrom = 20000;
+
     // True when a text reads as a number.
     static bool isNumeric(const QString& s);
     // Leading number of a text (0 when it has none).
@@ -101,6 +117,21 @@ private:
     // list kept rows in the order they are to be shown.
     bool orderByRank(int column, bool descending, QVector<int>& order);
     quint8 colorIndex(const QColor& c);
+    // The kept rows by the text of a column: order[i] = the kept row that
+    // comes i-th, rows of equal texts in the order they are kept, and
+    // tied[i] = its text equals that of the row before it.
+    struct TextRanks {
+        int column = -1;
+        std::vector<int> order;
+        std::vector<bool> tied;
+    };
+    // The rows to show by those ranks, one way or the other; rows of equal
+    // texts in the order they are shown now.
+    void orderByText(const TextRanks& ranks, bool descending, QVector<int>& order) const;
+    void stopPreparing();
+    // Before any cell, row or column changes: the order being prepared is
+    // stopped, and the sort orders worked out are forgotten.
+    void cellsChanging();
 
     int m_cols = 0;
     int m_rows = 0;
@@ -123,6 +154,14 @@ private:
     // The column and kind of the last sort, while no row or cell changed.
     int m_sortedColumn = -1;
     SortKind m_sortedKind = SortKind::NumericAscending;
+    // The text order of one column, while no cell changed; and the thread
+    // preparing one (m_preparing its column, -1 when none), which writes
+    // m_ready and nothing else.
+    TextRanks m_prepared;
+    std::thread m_worker;
+    std::atomic<bool> m_cancel{false};
+    int m_preparing = -1;
+    TextRanks m_ready;
 };
 
 } // namespace kv7jr208
