@@ -112,9 +112,11 @@ void FrmMaster::connectSearch()
         Trap(kWindow, QStringLiteral("cboColNames_KeyUp"), [&] { cboColNames_KeyUp(k->key()); });
     }));
     // The search among the rows sorts by its column on the first key: the
-    // sort's order is worked out while the user goes on to type.
+    // sort's order is worked out while the user goes on to type. Not for
+    // the column boxes' filling during a load, nor for Search All, which
+    // does not sort.
     connect(cboSearch, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0)
+        if (index >= 0 && !blnGridLoading && !chkSearchAll->isChecked())
             m_grid->prepareTextOrder(cboSearch->itemData(index).toInt());
     });
     connect(cboColNames, &QComboBox::activated, this, [this] { cboColNames_Click(); });

@@ -99,7 +99,11 @@ QString GridModel::intern(int column, const QString& s)
 
 void GridModel::appendRowDuringFill(const QStringList& cells)
 {
-    cellsChanging();
+    // Within a fill, beginFill has already stopped and forgotten any order.
+    if (m_filling)
+        m_sortedColumn = -1;
+    else
+        cellsChanging();
     for (int c = 0; c < m_cols; ++c)
         m_cells.append(c < cells.size() ? intern(c, cells[c]) : QString());
     m_colors.resize(m_cells.size());
@@ -108,7 +112,11 @@ void GridModel::appendRowDuringFill(const QStringList& cells)
 
 QString* GridModel::newRowDuringFill()
 {
-    cellsChanging();
+    // Within a fill, beginFill has already stopped and forgotten any order.
+    if (m_filling)
+        m_sortedColumn = -1;
+    else
+        cellsChanging();
     const qsizetype at = m_cells.size();
     // Growing by resize lets the storage be reallocated in place.
     m_cells.resize(at + m_cols);
