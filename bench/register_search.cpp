@@ -74,38 +74,13 @@ void chooseSort(FrmMaster& frm, bool descending, const QString& header)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenWithoutDisplay();
     QApplication app(argc, argv);
-    QString path = QStringLiteral("/tmp/journal-bench-1m-search.db");
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i)
-        if (args[i] == QLatin1String("--db"))
-            path = args[i + 1];
-    const QString source = QStringLiteral("/tmp/journal-bench-1m.db");
-    if (!QFileInfo::exists(path)) {
-        if (!QFileInfo::exists(source)) {
-            std::fprintf(stderr, "%s is missing: run bench_register first\n", qPrintable(source));
-            return 1;
-        }
-        std::printf("copying %s to %s ...\n", qPrintable(source), qPrintable(path));
-        if (!QFile::copy(source, path)) {
-            std::fprintf(stderr, "cannot copy to %s\n", qPrintable(path));
-            return 1;
-        }
-    }
-    QString error;
-    QSqlDatabase db = connection::open(path, QStringLiteral("bench"), connection::Mode::Existing, error);
-    if (!db.isValid()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    demo::Login login;
+    QSqlDatabase db = bench::registerBenchDatabase(app.arguments(), login);
+    if (!db.isValid())
         return 1;
-    }
-    const demo::Login login = demo::defaultLogin(db);
-    GIntCompanyID = login.companyId;
-    GIntUserID = login.userId;
-    GIntFinancialID = login.financialId;
-    GIntDepartmentID = 0;
-    GDtProcessDate = QDateTime(login.processDate, QTime(0, 0));
+    const QString path = db.databaseName();
     const QDate yearStart = sql::date(*sql::scalar(db, QStringLiteral(
         "SELECT sdate FROM afinancialyear WHERE financialid = ?"), {login.financialId}));
 
