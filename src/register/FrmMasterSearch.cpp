@@ -55,6 +55,37 @@ inline char16_t folded(char16_t ch)
     return char16_t(QChar::toCaseFolded(ch));
 }
 
+// The cell's text without the blanks around it; most cells have none, and
+// are taken as they are.
+inline QStringView trimmedCell(const QString& cell)
+{
+    if (cell.isEmpty() || (!cell.front().isSpace() && !cell.back().isSpace()))
+        return cell;
+    return QStringView(cell).trimmed();
+}
+
+// True when v begins with t, letter case ignored as QStringView::startsWith
+// ignores it. ASCII units are compared here; at the first other unit that
+// differs the whole comparison is left to Qt (a letter outside ASCII may
+// fold to one inside it).
+inline bool startsWithCaseBlind(QStringView v, QStringView t)
+{
+    if (v.size() < t.size())
+        return false;
+    for (qsizetype k = 0; k < t.size(); ++k) {
+        const char16_t a = v[k].unicode(), b = t[k].unicode();
+        if (a == b)
+            continue;
+        if (a < 128 && b < 128) {
+            if (folded(a) != folded(b))
+                return false;
+            continue;
+        }
+        return v.startsWith(t, Qt::CaseInsensitive);
+    }
+    return true;
+}
+
 // The data row index (from 0) of the first row whose text in column c begins
 // with t, in the rows' present order; -1 when none does. In numeric mode the
 // leading number of a cell's first t.size() characters is compared with the
@@ -67,7 +98,7 @@ int firstRowStartingWith(const GridModel& grid, int c, const QString& t, bool nu
     if (numeric) {
         const double b = GridModel::leadingNumber(t);
         return grid.firstRowWhere(c, [&](const QString& cell) {
-            return GridModel::leadingNumber(QStringView(cell).trimmed().left(t.size())) == b;
+            return GridModel::leadingNumber(trimmedCell(cell).left(t.size())) == b;
         });
     }
     const char16_t first = t.front().unicode();
@@ -76,12 +107,12 @@ int firstRowStartingWith(const GridModel& grid, int c, const QString& t, bool nu
     return grid.firstRowWhere(c, [&](const QString& cell) {
         if (cell.size() < t.size())
             return false;
-        const QStringView v = QStringView(cell).trimmed();
+        const QStringView v = trimmedCell(cell);
         if (v.size() < t.size())
             return false;
         if (quick && !QChar::isSurrogate(v.front().unicode()) && folded(v.front().unicode()) != firstFolded)
             return false;
-        return v.startsWith(t, Qt::CaseInsensitive);
+        return startsWithCaseBlind(v, t);
     });
 }
 } // namespace
