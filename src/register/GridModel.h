@@ -85,7 +85,10 @@ public:
     // come after the numbers, in text order). Sorting again by the same
     // column and kind with no change in between costs nothing (the search
     // among the rows sorts on every key). A text sort of a column of few
-    // distinct texts (dates, Yes/No) places the rows by rank in one pass.
+    // distinct texts (dates, Yes/No) places the rows by rank in one pass;
+    // of any other column, it sorts the texts by a radix sort and keeps
+    // their order for the next text sort by the column, while no cell
+    // changes.
     void sortRows(int column, SortKind kind);
 
     // Starts working out, on a thread of its own, the text order of the
