@@ -5,12 +5,14 @@
 #include "core/Connection.h"
 #include "core/Demo.h"
 #include "core/Schema.h"
+#include "core/Session.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantList>
 #include <cstdio>
@@ -119,6 +121,54 @@ inline QSqlDatabase demoDatabase(const QString& path, qint64 vouchers)
                                                  error);
     if (!db.isValid())
         std::fprintf(stderr, "%s\n", qPrintable(error));
+    return db;
+}
+
+// Without a display the windows are drawn off screen; call before the
+// QApplication is made.
+inline void offscreenWithoutDisplay()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The database the register's search benches measure, opened as "bench":
+// the SQLite file or postgresql:// address after --db, else a copy of the
+// measuring database (/tmp/journal-bench-1m.db, made by bench_register)
+// kept for the benches that write, since the register writes its opening
+// into the audit table. The session is the demo's default login with every
+// department. An invalid database, the reason printed, on failure.
+inline QSqlDatabase registerBenchDatabase(const QStringList& args, kv7jr208::demo::Login& login)
+{
+    QString spec = QStringLiteral("/tmp/journal-bench-1m-search.db");
+    for (int i = 1; i + 1 < args.size(); ++i)
+        if (args[i] == QLatin1String("--db"))
+            spec = args[i + 1];
+    const QString source = QStringLiteral("/tmp/journal-bench-1m.db");
+    if (!spec.startsWith(QLatin1String("postgres")) && !QFileInfo::exists(spec)) {
+        if (!QFileInfo::exists(source)) {
+            std::fprintf(stderr, "%s is missing: run bench_register first\n", qPrintable(source));
+            return QSqlDatabase();
+        }
+        std::printf("copying %s to %s ...\n", qPrintable(source), qPrintable(spec));
+        if (!QFile::copy(source, spec)) {
+            std::fprintf(stderr, "cannot copy to %s\n", qPrintable(spec));
+            return QSqlDatabase();
+        }
+    }
+    QString error;
+    QSqlDatabase db = kv7jr208::connection::open(spec, QStringLiteral("bench"), kv7jr208::connection::Mode::Existing,
+                                                 error);
+    if (!db.isValid()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return db;
+    }
+    login = kv7jr208::demo::defaultLogin(db);
+    kv7jr208::GIntCompanyID = login.companyId;
+    kv7jr208::GIntUserID = login.userId;
+    kv7jr208::GIntFinancialID = login.financialId;
+    kv7jr208::GIntDepartmentID = 0;
+    kv7jr208::GDtProcessDate = QDateTime(login.processDate, QTime(0, 0));
     return db;
 }
 

@@ -125,8 +125,7 @@ void row(const char* work, qint64 rows, const Timing& ours, const Timing& limit,
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenWithoutDisplay();
     QApplication app(argc, argv);
     QString path = QStringLiteral("/tmp/journal-bench-1m.db");
     qint64 vouchers = 1000000;

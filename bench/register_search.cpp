@@ -74,38 +74,13 @@ void chooseSort(FrmMaster& frm, bool descending, const QString& header)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenWithoutDisplay();
     QApplication app(argc, argv);
-    QString path = QStringLiteral("/tmp/journal-bench-1m-search.db");
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i)
-        if (args[i] == QLatin1String("--db"))
-            path = args[i + 1];
-    const QString source = QStringLiteral("/tmp/journal-bench-1m.db");
-    if (!QFileInfo::exists(path)) {
-        if (!QFileInfo::exists(source)) {
-            std::fprintf(stderr, "%s is missing: run bench_register first\n", qPrintable(source));
-            return 1;
-        }
-        std::printf("copying %s to %s ...\n", qPrintable(source), qPrintable(path));
-        if (!QFile::copy(source, path)) {
-            std::fprintf(stderr, "cannot copy to %s\n", qPrintable(path));
-            return 1;
-        }
-    }
-    QString error;
-    QSqlDatabase db = connection::open(path, QStringLiteral("bench"), connection::Mode::Existing, error);
-    if (!db.isValid()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    demo::Login login;
+    QSqlDatabase db = bench::registerBenchDatabase(app.arguments(), login);
+    if (!db.isValid())
         return 1;
-    }
-    const demo::Login login = demo::defaultLogin(db);
-    GIntCompanyID = login.companyId;
-    GIntUserID = login.userId;
-    GIntFinancialID = login.financialId;
-    GIntDepartmentID = 0;
-    GDtProcessDate = QDateTime(login.processDate, QTime(0, 0));
+    const QString path = db.databaseName();
     const QDate yearStart = sql::date(*sql::scalar(db, QStringLiteral(
         "SELECT sdate FROM afinancialyear WHERE financialid = ?"), {login.financialId}));
 
@@ -140,28 +115,57 @@ int main(int argc, char** argv)
 
     // 2. The search among the rows: the first key sorts by the column, the
     //    keys after it only read the rows. The text is the greatest number,
-    //    so the rows are read to the end.
+    //    so the rows are read to the end. Choosing the search column starts
+    //    working out its text order on a thread; the first key is timed
+    //    both when it comes at once (it waits for that work) and when the
+    //    order is ready (the user chose the column a moment before typing).
     {
         frm.chkSearchAll->setChecked(false);
-        frm.cboSearch->setCurrentIndex(frm.cboSearch->findText(QStringLiteral("JournalNo")));
         QString last;
         for (int r = 1; r < frm.Rows(); ++r)
             last = std::max(last, frm.TextMatrix(r, 1));
-        chooseSort(frm, true, QStringLiteral("JournalNo"));
-        frm.txtsearch->setText(last.left(3));
-        double firstCpu = 0;
-        const double first = ms([&] { frm.SearchTheWordInGrid(); }, &firstCpu);
-        bench::row("grid search: first key (sorts)", rows, first, plainSort(frm, 1, false), bench::peakMiB());
-        bench::row("grid search: first key, CPU time", rows, firstCpu, 0, bench::peakMiB());
+        const auto firstKey = [&](bool ready, double* cpu) {
+            // Another column first, so JournalNo's order is worked out again.
+            frm.cboSearch->setCurrentIndex(frm.cboSearch->findText(QStringLiteral("Cancelled")));
+            frm.gridModel()->waitForTextOrder();
+            chooseSort(frm, true, QStringLiteral("JournalNo"));
+            frm.txtsearch->setText(last.left(3));
+            frm.cboSearch->setCurrentIndex(frm.cboSearch->findText(QStringLiteral("JournalNo")));
+            if (ready)
+                frm.gridModel()->waitForTextOrder();
+            return ms([&] { frm.SearchTheWordInGrid(); }, cpu);
+        };
+        for (const bool ready : {false, true}) {
+            double best = 1e300, worst = 0, bestCpu = 1e300, worstCpu = 0;
+            for (int i = 0; i < 3; ++i) {
+                double cpu = 0;
+                const double wall = firstKey(ready, &cpu);
+                best = std::min(best, wall);
+                worst = std::max(worst, wall);
+                bestCpu = std::min(bestCpu, cpu);
+                worstCpu = std::max(worstCpu, cpu);
+            }
+            const double plain = plainSort(frm, 1, false);
+            bench::row(ready ? "grid search: first key, order ready (best)" : "grid search: first key at once (best)",
+                       rows, best, plain, bench::peakMiB());
+            bench::row(ready ? "grid search: first key, order ready (worst)"
+                             : "grid search: first key at once (worst)",
+                       rows, worst, plain, bench::peakMiB());
+            bench::row("  the same, CPU time of this thread (best)", rows, bestCpu, 0, bench::peakMiB());
+            bench::row("  the same, CPU time of this thread (worst)", rows, worstCpu, 0, bench::peakMiB());
+        }
         frm.txtsearch->setText(last);
-        double next = 1e300, nextCpu = 1e300;
+        double next = 1e300, nextWorst = 0, nextCpu = 1e300;
         for (int i = 0; i < 3; ++i) {
             double cpu = 0;
-            next = std::min(next, ms([&] { frm.SearchTheWordInGrid(); }, &cpu));
+            const double wall = ms([&] { frm.SearchTheWordInGrid(); }, &cpu);
+            next = std::min(next, wall);
+            nextWorst = std::max(nextWorst, wall);
             nextCpu = std::min(nextCpu, cpu);
         }
-        bench::row("grid search: next key", rows, next, 0, bench::peakMiB());
-        bench::row("grid search: next key, CPU time", rows, nextCpu, 0, bench::peakMiB());
+        bench::row("grid search: next key (best)", rows, next, 0, bench::peakMiB());
+        bench::row("grid search: next key (worst)", rows, nextWorst, 0, bench::peakMiB());
+        bench::row("grid search: next key, CPU time (best)", rows, nextCpu, 0, bench::peakMiB());
         if (frm.TextMatrix(frm.Row(), 1) != last)
             std::fprintf(stderr, "grid search found %s, not %s\n", qPrintable(frm.TextMatrix(frm.Row(), 1)),
                          qPrintable(last));

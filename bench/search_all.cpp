@@ -3,8 +3,8 @@
 //
 //   bench_search_all [--db DB]
 // DB is an SQLite file (default /tmp/journal-bench-1m-search.db, copied from
-// /tmp/journal-bench-1m.db and brought up to date with `journal upgrade`
-// first) or a postgresql:// address of a database made by
+// /tmp/journal-bench-1m.db when it is not there; bring it up to date with
+// `journal upgrade` first) or a postgresql:// address of a database made by
 // `journal init --demo --vouchers 1000000`.
 //
 // Per search, best of three runs, in milliseconds:
@@ -108,28 +108,15 @@ double serverMs(const QSqlDatabase& db, const BoundQuery& q)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenWithoutDisplay();
     QApplication app(argc, argv);
-    QString spec = QStringLiteral("/tmp/journal-bench-1m-search.db");
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); ++i)
-        if (args[i] == QLatin1String("--db"))
-            spec = args[i + 1];
-    QString error;
-    QSqlDatabase db = connection::open(spec, QStringLiteral("bench"), connection::Mode::Existing, error);
-    if (!db.isValid()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    demo::Login login;
+    QSqlDatabase db = bench::registerBenchDatabase(app.arguments(), login);
+    if (!db.isValid())
         return 1;
-    }
+    const QString spec = db.databaseName();
     const bool pg = sql::isPostgres(db);
     const schema::TextSearch index = schema::textSearch(db);
-    const demo::Login login = demo::defaultLogin(db);
-    GIntCompanyID = login.companyId;
-    GIntUserID = login.userId;
-    GIntFinancialID = login.financialId;
-    GIntDepartmentID = 0;
-    GDtProcessDate = QDateTime(login.processDate, QTime(0, 0));
 
     FrmMaster frm;
     frm.adocon = db;

@@ -84,7 +84,10 @@ namespace {
 // The short values (up to 16 bytes) of one column, each kept once with the
 // grid cell made of it, so a value met again costs a look-up and shares
 // the cell's text. A column of mostly distinct values (ids, numbers) stops
-// looking once the table is full and still misses.
+// looking once the table is full and still misses, or as soon as its first
+// 512 look-ups have found less than one in eight: each look-up that misses
+// costs a probe of the table, which the fill of the register's date window
+// paid on every row of its ids and numbers.
 class ShortValues {
 public:
     // The size an integer's 8 bytes are looked up with (no text has it).
@@ -100,14 +103,19 @@ public:
         for (size_t i = k.hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
             const Slot& s = m_slots[i];
             if (s.size < 0) {
-                if (m_count >= kMax && ++m_missesWhenFull > kMax) {
+                ++m_lookups;
+                if ((m_count >= kMax && ++m_missesWhenFull > kMax)
+                    || (m_lookups == kTrial && m_hits < kTrial / 8)) {
                     m_off = true;
                     m_slots = std::vector<Slot>();
                 }
                 return nullptr;
             }
-            if (s.size == size && s.a == k.a && s.b == k.b)
+            if (s.size == size && s.a == k.a && s.b == k.b) {
+                ++m_lookups;
+                ++m_hits;
                 return &s.cell;
+            }
         }
     }
 
@@ -128,6 +136,7 @@ public:
 private:
     static constexpr size_t kSlots = 8192;  // a power of two
     static constexpr int kMax = 4096;       // at most half full
+    static constexpr int kTrial = 512;      // look-ups before the share of hits is judged
     struct Key {
         quint64 a = 0, b = 0;
         size_t hash = 0;
@@ -151,6 +160,7 @@ private:
     std::vector<Slot> m_slots;
     int m_count = 0;
     int m_missesWhenFull = 0;
+    int m_lookups = 0, m_hits = 0;
     bool m_off = false;
 };
 

@@ -55,6 +55,37 @@ inline char16_t folded(char16_t ch)
     return char16_t(QChar::toCaseFolded(ch));
 }
 
+// The cell's text without the blanks around it; most cells have none, and
+// are taken as they are.
+inline QStringView trimmedCell(const QString& cell)
+{
+    if (cell.isEmpty() || (!cell.front().isSpace() && !cell.back().isSpace()))
+        return cell;
+    return QStringView(cell).trimmed();
+}
+
+// True when v begins with t, letter case ignored as QStringView::startsWith
+// ignores it. ASCII units are compared here; at the first other unit that
+// differs the whole comparison is left to Qt (a letter outside ASCII may
+// fold to one inside it).
+inline bool startsWithCaseBlind(QStringView v, QStringView t)
+{
+    if (v.size() < t.size())
+        return false;
+    for (qsizetype k = 0; k < t.size(); ++k) {
+        const char16_t a = v[k].unicode(), b = t[k].unicode();
+        if (a == b)
+            continue;
+        if (a < 128 && b < 128) {
+            if (folded(a) != folded(b))
+                return false;
+            continue;
+        }
+        return v.startsWith(t, Qt::CaseInsensitive);
+    }
+    return true;
+}
+
 // The data row index (from 0) of the first row whose text in column c begins
 // with t, in the rows' present order; -1 when none does. In numeric mode the
 // leading number of a cell's first t.size() characters is compared with the
@@ -64,30 +95,25 @@ inline char16_t folded(char16_t ch)
 // comparison.
 int firstRowStartingWith(const GridModel& grid, int c, const QString& t, bool numeric)
 {
-    const int rows = grid.rowCount();
     if (numeric) {
         const double b = GridModel::leadingNumber(t);
-        for (int r = 0; r < rows; ++r)
-            if (GridModel::leadingNumber(QStringView(grid.cell(r, c)).trimmed().left(t.size())) == b)
-                return r;
-        return -1;
+        return grid.firstRowWhere(c, [&](const QString& cell) {
+            return GridModel::leadingNumber(trimmedCell(cell).left(t.size())) == b;
+        });
     }
     const char16_t first = t.front().unicode();
     const bool quick = !QChar::isSurrogate(first);
     const char16_t firstFolded = folded(first);
-    for (int r = 0; r < rows; ++r) {
-        const QString& cell = grid.cell(r, c);
+    return grid.firstRowWhere(c, [&](const QString& cell) {
         if (cell.size() < t.size())
-            continue;
-        const QStringView v = QStringView(cell).trimmed();
+            return false;
+        const QStringView v = trimmedCell(cell);
         if (v.size() < t.size())
-            continue;
+            return false;
         if (quick && !QChar::isSurrogate(v.front().unicode()) && folded(v.front().unicode()) != firstFolded)
-            continue;
-        if (v.startsWith(t, Qt::CaseInsensitive))
-            return r;
-    }
-    return -1;
+            return false;
+        return startsWithCaseBlind(v, t);
+    });
 }
 } // namespace
 
@@ -116,6 +142,14 @@ void FrmMaster::connectSearch()
     cboColNames->installEventFilter(new KeyHook(this, nullptr, [this](QKeyEvent* k) {
         Trap(kWindow, QStringLiteral("cboColNames_KeyUp"), [&] { cboColNames_KeyUp(k->key()); });
     }));
+    // The search among the rows sorts by its column on the first key: the
+    // sort's order is worked out while the user goes on to type. Not for
+    // the column boxes' filling during a load, nor for Search All, which
+    // does not sort.
+    connect(cboSearch, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0 && !blnGridLoading && !chkSearchAll->isChecked())
+            m_grid->prepareTextOrder(cboSearch->itemData(index).toInt());
+    });
     connect(cboColNames, &QComboBox::activated, this, [this] { cboColNames_Click(); });
     connect(optAscend, &QRadioButton::clicked, this, [this] { optAscend_Click(); });
     connect(optDescend, &QRadioButton::clicked, this, [this] { optDescend_Click(); });

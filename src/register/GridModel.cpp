@@ -2,6 +2,8 @@
 
 #include <QBrush>
 #include <algorithm>
+#include <array>
+#include <array>
 #include <numeric>
 #include <vector>
 
@@ -12,6 +14,11 @@ GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent)
     m_palette.append(QColor());
 }
 
+GridModel::~GridModel()
+{
+    stopPreparing();
+}
+
 int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
 int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_cols; }
 
@@ -19,7 +26,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows || index.column() >= m_cols)
         return QVariant();
-    const qsizetype i = qsizetype(index.row()) * m_cols + index.column();
+    const qsizetype i = at(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
@@ -47,13 +54,15 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
 void GridModel::beginFill(int columns)
 {
     // A fill begun again before its end starts over within the same reset.
+    cellsChanging();
     if (!m_filling)
         beginResetModel();
     m_filling = true;
-    m_sortedColumn = -1;
     m_cols = std::max(0, columns);
     m_rows = 0;
     m_cells.clear();
+    m_order.clear();
+    m_position.clear();
     m_colors.clear();
     m_headers = QStringList();
     for (int c = 0; c < m_cols; ++c)
@@ -90,7 +99,11 @@ QString GridModel::intern(int column, const QString& s)
 
 void GridModel::appendRowDuringFill(const QStringList& cells)
 {
-    m_sortedColumn = -1;
+    // Within a fill, beginFill has already stopped and forgotten any order.
+    if (m_filling)
+        m_sortedColumn = -1;
+    else
+        cellsChanging();
     for (int c = 0; c < m_cols; ++c)
         m_cells.append(c < cells.size() ? intern(c, cells[c]) : QString());
     m_colors.resize(m_cells.size());
@@ -99,7 +112,11 @@ void GridModel::appendRowDuringFill(const QStringList& cells)
 
 QString* GridModel::newRowDuringFill()
 {
-    m_sortedColumn = -1;
+    // Within a fill, beginFill has already stopped and forgotten any order.
+    if (m_filling)
+        m_sortedColumn = -1;
+    else
+        cellsChanging();
     const qsizetype at = m_cells.size();
     // Growing by resize lets the storage be reallocated in place.
     m_cells.resize(at + m_cols);
@@ -121,11 +138,15 @@ void GridModel::endFill()
 
 void GridModel::appendRow(const QStringList& cells)
 {
+    cellsChanging();
     beginInsertRows(QModelIndex(), m_rows, m_rows);
-    m_sortedColumn = -1;
     for (int c = 0; c < m_cols; ++c)
         m_cells.append(c < cells.size() ? cells[c] : QString());
     m_colors.resize(m_cells.size());
+    if (!m_order.isEmpty()) {  // kept last and shown last
+        m_order.append(m_rows);
+        m_position.append(m_rows);
+    }
     ++m_rows;
     endInsertRows();
 }
@@ -134,8 +155,8 @@ void GridModel::setColumnCount(int columns)
 {
     if (columns == m_cols || columns < 0)
         return;
+    cellsChanging();
     beginResetModel();
-    m_sortedColumn = -1;
     QVector<QString> cells(qsizetype(m_rows) * columns);
     QVector<quint8> colors(cells.size());
     for (int r = 0; r < m_rows; ++r)
@@ -157,15 +178,15 @@ QString GridModel::text(int row, int column) const
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= m_cols)
         return QString();
-    return m_cells[qsizetype(row) * m_cols + column];
+    return m_cells[at(row, column)];
 }
 
 void GridModel::setText(int row, int column, const QString& value)
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= m_cols)
         return;
-    m_cells[qsizetype(row) * m_cols + column] = value;
-    m_sortedColumn = -1;
+    cellsChanging();
+    m_cells[at(row, column)] = value;
     if (!m_filling)
         emit dataChanged(index(row, column), index(row, column));
 }
@@ -195,14 +216,14 @@ QColor GridModel::textColor(int row, int column) const
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= m_cols)
         return QColor();
-    return m_palette[m_colors[qsizetype(row) * m_cols + column]];
+    return m_palette[m_colors[at(row, column)]];
 }
 
 void GridModel::setTextColor(int row, int column, const QColor& c)
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= m_cols)
         return;
-    m_colors[qsizetype(row) * m_cols + column] = colorIndex(c);
+    m_colors[at(row, column)] = colorIndex(c);
     if (!m_filling)
         emit dataChanged(index(row, column), index(row, column), {Qt::ForegroundRole});
 }
@@ -213,7 +234,7 @@ void GridModel::setRowTextColor(int row, const QColor& c)
         return;
     const quint8 ci = colorIndex(c);
     for (int col = 0; col < m_cols; ++col)
-        m_colors[qsizetype(row) * m_cols + col] = ci;
+        m_colors[at(row, col)] = ci;
     if (!m_filling && m_cols > 0)
         emit dataChanged(index(row, 0), index(row, m_cols - 1), {Qt::ForegroundRole});
 }
@@ -301,81 +322,342 @@ double numberOf(const QString& cell, bool& ok)
 }
 } // namespace
 
+namespace {
+// The order of the kept rows by the text of one column, letter case
+// counting, the texts compared unit by unit as QStringView::compare
+// compares them; rows of equal texts stay in the order they are kept, and
+// which of them are equal is noted. The column's texts are first copied
+// next to each other (the cells' own texts lie wherever the fill allocated
+// them, and reading them is most of the cost). The rows are then sorted on
+// integer keys made of a few units of their text at a time (a radix sort),
+// and only rows whose keys tie are looked at again, from where the tie
+// ends; the units tied texts all share are passed over once. A comparison
+// sort of 300,000 texts makes about 19 comparisons a row, each reading two
+// texts; here each level of ties reads them once.
+class TextOrder {
+public:
+    // cells: the kept rows' cells, `cols` a row. The work stops early, and
+    // sort returns false, once *cancel turns true.
+    TextOrder(const QString* cells, int cols, int column, const std::atomic<bool>* cancel)
+        : m_cells(cells), m_cols(cols), m_column(column), m_cancel(cancel)
+    {
+    }
+
+    // order[i] = the kept row that comes i-th; tied[i] = its text equals
+    // that of the row before it.
+    bool sort(int rows, std::vector<int>& order, std::vector<bool>& tied)
+    {
+        m_start.resize(size_t(rows) + 1);
+        quint32 total = 0;
+        for (int r = 0; r < rows; ++r)
+            total += quint32(m_cells[qsizetype(r) * m_cols + m_column].size());
+        m_chars.resize(total);
+        // A column of texts below U+00FF fits 8 units in a key, 8 bits
+        // each; any other takes 3 units of 17 bits. Each unit is kept as
+        // its value + 1, so 0 marks the end of a text and a text that ends
+        // first comes first, as in the comparison.
+        char16_t top = 0;
+        total = 0;
+        for (int r = 0; r < rows; ++r) {
+            if (r % 4096 == 0 && cancelled())
+                return false;
+            const QString& t = m_cells[qsizetype(r) * m_cols + m_column];
+            m_start[size_t(r)] = total;
+            const char16_t* from = reinterpret_cast<const char16_t*>(t.constData());
+            char16_t* to = m_chars.data() + total;
+            for (qsizetype k = 0, n = t.size(); k < n; ++k) {
+                to[k] = from[k];
+                top = std::max(top, from[k]);
+            }
+            total += quint32(t.size());
+        }
+        m_start[size_t(rows)] = total;
+        if (top >= 0xFF) {
+            m_bits = 17;
+            m_units = 3;
+        }
+        std::vector<Item> items(static_cast<size_t>(rows));
+        for (int r = 0; r < rows; ++r)
+            items[size_t(r)].row = r;
+        m_spare.resize(items.size());
+        m_tied.assign(items.size(), false);
+        m_items = items.data();
+        sortRun(items.data(), items.size(), 0);
+        if (cancelled())
+            return false;
+        order.resize(items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            order[i] = items[i].row;
+        tied = std::move(m_tied);
+        return true;
+    }
+
+private:
+    struct Item {
+        quint64 key;
+        int row;  // kept row
+    };
+
+    bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
+
+    QStringView text(int row) const
+    {
+        const quint32 from = m_start[size_t(row)];
+        return QStringView(m_chars.data() + from, qsizetype(m_start[size_t(row) + 1] - from));
+    }
+
+    // The key of the units of t from `depth` on.
+    quint64 keyAt(QStringView t, qsizetype depth) const
+    {
+        quint64 key = 0;
+        for (int i = 0; i < m_units; ++i) {
+            const qsizetype at = depth + i;
+            key = (key << m_bits) | (at < t.size() ? quint64(t[at].unicode()) + 1 : 0);
+        }
+        return key;
+    }
+
+    // True when the texts of a key end within it: texts of a run with that
+    // key are then equal throughout.
+    bool endsWithin(quint64 key) const { return (key & ((quint64(1) << m_bits) - 1)) == 0; }
+
+    // Sorts the n items, whose texts share their first `depth` units and
+    // are at least that long.
+    void sortRun(Item* a, size_t n, qsizetype depth)
+    {
+        if (n < 2 || cancelled())
+            return;
+        // The units all the texts share from depth on are passed over.
+        const QStringView first = text(a[0].row);
+        qsizetype common = first.size() - depth;
+        for (size_t i = 1; i < n && common > 0; ++i) {
+            const QStringView t = text(a[i].row);
+            const qsizetype m = std::min(common, t.size() - depth);
+            qsizetype k = 0;
+            while (k < m && t[depth + k] == first[depth + k])
+                ++k;
+            common = k;
+        }
+        depth += common;
+        for (size_t i = 0; i < n; ++i)
+            a[i].key = keyAt(text(a[i].row), depth);
+        if (n <= 32) {
+            // A few: an insertion sort, stable.
+            for (size_t i = 1; i < n; ++i) {
+                const Item x = a[i];
+                size_t j = i;
+                for (; j > 0 && a[j - 1].key > x.key; --j)
+                    a[j] = a[j - 1];
+                a[j] = x;
+            }
+        } else {
+            radixSort(a, n);
+        }
+        for (size_t i = 0; i < n;) {
+            size_t j = i + 1;
+            while (j < n && a[j].key == a[i].key)
+                ++j;
+            if (j - i > 1) {
+                if (!endsWithin(a[i].key)) {
+                    sortRun(a + i, j - i, depth + m_units);
+                } else {
+                    // Equal texts, in the order they are kept; their places
+                    // are final.
+                    const size_t at = size_t(a - m_items) + i;
+                    for (size_t k = at + 1; k < at + (j - i); ++k)
+                        m_tied[k] = true;
+                }
+            }
+            i = j;
+        }
+    }
+
+    // Stable sort of the items by key, a byte at a time from the lowest;
+    // a byte that is the same in every key is passed over.
+    void radixSort(Item* a, size_t n)
+    {
+        std::array<std::array<size_t, 256>, 8> counts{};
+        for (size_t i = 0; i < n; ++i)
+            for (int b = 0; b < 8; ++b)
+                ++counts[size_t(b)][(a[i].key >> (8 * b)) & 0xFF];
+        Item* from = a;
+        Item* to = m_spare.data();
+        for (int b = 0; b < 8 && !cancelled(); ++b) {
+            auto& c = counts[size_t(b)];
+            if (c[(a[0].key >> (8 * b)) & 0xFF] == n)
+                continue;
+            size_t sum = 0;
+            for (size_t& k : c) {
+                const size_t here = k;
+                k = sum;
+                sum += here;
+            }
+            for (size_t i = 0; i < n; ++i)
+                to[c[(from[i].key >> (8 * b)) & 0xFF]++] = from[i];
+            std::swap(from, to);
+        }
+        if (from != a)
+            std::copy(from, from + n, a);
+    }
+
+    const QString* m_cells;
+    int m_cols;
+    int m_column;
+    const std::atomic<bool>* m_cancel;
+    int m_bits = 8;
+    int m_units = 8;
+    std::vector<char16_t> m_chars;  // the kept rows' texts, one after another
+    std::vector<quint32> m_start;   // where each kept row's text starts in m_chars; one more at the end
+    std::vector<Item> m_spare;      // room for the radix sort's passes
+    Item* m_items = nullptr;        // the start of all the items
+    std::vector<bool> m_tied;
+};
+} // namespace
+
 void GridModel::sortRows(int column, SortKind kind)
 {
     if (column < 0 || column >= m_cols || m_rows < 2)
         return;
     if (column == m_sortedColumn && kind == m_sortedKind)
         return;  // a stable sort of rows already in this order keeps them as they are
+    const bool numeric = kind == SortKind::NumericAscending || kind == SortKind::NumericDescending;
+    const bool descending = kind == SortKind::NumericDescending || kind == SortKind::TextDescending;
+    // The text order being prepared for this column is waited for.
+    if (!numeric && m_preparing == column)
+        waitForTextOrder();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
 
-    // The sort runs on compact keys (the column's texts as views, numbers
-    // read once) held next to their row numbers, not on the rows.
+    // order[i] = the kept row to show i-th. The sorts read the cells in the
+    // order they are kept and keep equal rows in the order they are shown.
     QVector<int> order(m_rows);
-    const bool numeric = kind == SortKind::NumericAscending || kind == SortKind::NumericDescending;
-    const bool descending = kind == SortKind::NumericDescending || kind == SortKind::TextDescending;
-    const auto textLess = [descending](QStringView a, QStringView b) {
-        const int c = a.compare(b, Qt::CaseSensitive);
-        return descending ? c > 0 : c < 0;
-    };
+    const bool shownAsKept = m_order.isEmpty();
     if (numeric) {
+        // Compact keys (numbers read once, texts as views), each put at its
+        // row's present place, are sorted instead of the rows.
         struct Key { double num; QStringView text; int row; bool isNum; };
         std::vector<Key> keys(static_cast<size_t>(m_rows));
-        for (int r = 0; r < m_rows; ++r) {
-            const QString& cell = std::as_const(m_cells)[qsizetype(r) * m_cols + column];
+        for (int kept = 0; kept < m_rows; ++kept) {
+            const QString& cell = std::as_const(m_cells)[qsizetype(kept) * m_cols + column];
             bool ok = false;
             const double v = numberOf(cell, ok);
-            keys[size_t(r)] = {ok ? v : 0.0, cell, r, ok};
+            keys[size_t(shownAsKept ? kept : m_position[kept])] = {ok ? v : 0.0, cell, kept, ok};
         }
         std::stable_sort(keys.begin(), keys.end(), [&](const Key& ka, const Key& kb) {
             if (ka.isNum != kb.isNum)
                 return ka.isNum;  // numbers first, either direction
             if (ka.isNum)
                 return descending ? ka.num > kb.num : ka.num < kb.num;
-            return textLess(ka.text, kb.text);
+            const int c = ka.text.compare(kb.text, Qt::CaseSensitive);
+            return descending ? c > 0 : c < 0;
         });
         for (int i = 0; i < m_rows; ++i)
             order[i] = keys[size_t(i)].row;
+    } else if (m_prepared.column == column) {
+        orderByText(m_prepared, descending, order);
     } else if (!orderByRank(column, descending, order)) {
-        struct Key { QStringView text; int row; };
-        std::vector<Key> keys(static_cast<size_t>(m_rows));
-        for (int r = 0; r < m_rows; ++r)
-            keys[size_t(r)] = {std::as_const(m_cells)[qsizetype(r) * m_cols + column], r};
-        std::stable_sort(keys.begin(), keys.end(),
-                         [&](const Key& ka, const Key& kb) { return textLess(ka.text, kb.text); });
-        for (int i = 0; i < m_rows; ++i)
-            order[i] = keys[size_t(i)].row;
+        TextRanks ranks;
+        ranks.column = column;
+        TextOrder(std::as_const(m_cells).constData(), m_cols, column, nullptr).sort(m_rows, ranks.order, ranks.tied);
+        orderByText(ranks, descending, order);
+        // Kept for the next text sort by the column while no cell changes.
+        m_prepared = std::move(ranks);
     }
 
-    QVector<QString> cells(m_cells.size());
-    QVector<quint8> colors(m_colors.size());
-    QVector<int> newPos(m_rows);
-    for (int i = 0; i < m_rows; ++i) {
-        const int from = order[i];
-        newPos[from] = i;
-        for (int c = 0; c < m_cols; ++c) {
-            cells[qsizetype(i) * m_cols + c] = std::move(m_cells[qsizetype(from) * m_cols + c]);
-            colors[qsizetype(i) * m_cols + c] = m_colors[qsizetype(from) * m_cols + c];
-        }
-    }
-    m_cells = std::move(cells);
-    m_colors = std::move(colors);
-
+    QVector<int> position(m_rows);
+    for (int i = 0; i < m_rows; ++i)
+        position[order[i]] = i;
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex& idx : before)
-        after.append(index(newPos[idx.row()], idx.column()));
+        after.append(index(position[shownAsKept ? idx.row() : m_order[idx.row()]], idx.column()));
+    m_order = std::move(order);
+    m_position = std::move(position);
     changePersistentIndexList(before, after);
     m_sortedColumn = column;
     m_sortedKind = kind;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+void GridModel::orderByText(const TextRanks& ranks, bool descending, QVector<int>& order) const
+{
+    // The groups of equal texts in their order, or the other way round;
+    // within a group the rows as they are shown now.
+    const int n = int(ranks.order.size());
+    int out = 0;
+    const auto place = [&](int from, int to) {
+        const int begin = out;
+        for (int i = from; i < to; ++i)
+            order[out++] = ranks.order[size_t(i)];
+        if (to - from > 1 && !m_order.isEmpty())
+            std::sort(order.begin() + begin, order.begin() + out,
+                      [&](int a, int b) { return m_position[a] < m_position[b]; });
+    };
+    if (!descending) {
+        for (int i = 0; i < n;) {
+            int j = i + 1;
+            while (j < n && ranks.tied[size_t(j)])
+                ++j;
+            place(i, j);
+            i = j;
+        }
+    } else {
+        for (int j = n; j > 0;) {
+            int i = j - 1;
+            while (i > 0 && ranks.tied[size_t(i)])
+                --i;
+            place(i, j);
+            j = i;
+        }
+    }
+}
+
+void GridModel::prepareTextOrder(int column)
+{
+    if (m_filling || column < 0 || column >= m_cols || m_rows < kPrepareFrom || column == m_preparing
+        || column == m_prepared.column)
+        return;
+    stopPreparing();
+    m_cancel = false;
+    m_preparing = column;
+    const QString* cells = std::as_const(m_cells).constData();
+    const int rows = m_rows, cols = m_cols;
+    m_worker = std::thread([this, cells, rows, cols, column] {
+        TextRanks ranks;
+        ranks.column = column;
+        if (TextOrder(cells, cols, column, &m_cancel).sort(rows, ranks.order, ranks.tied))
+            m_ready = std::move(ranks);
+    });
+}
+
+void GridModel::waitForTextOrder()
+{
+    if (!m_worker.joinable())
+        return;
+    m_worker.join();
+    if (m_ready.column == m_preparing && !m_cancel)
+        m_prepared = std::move(m_ready);
+    m_ready = TextRanks();
+    m_preparing = -1;
+}
+
+void GridModel::stopPreparing()
+{
+    m_cancel = true;
+    waitForTextOrder();
+}
+
+void GridModel::cellsChanging()
+{
+    stopPreparing();
+    m_prepared = TextRanks();
+    m_sortedColumn = -1;
+}
+
 bool GridModel::orderByRank(int column, bool descending, QVector<int>& order)
 {
-    // Each row's rank: that of its text among the column's distinct texts,
-    // when there are few of them.
+    // Each kept row's rank: that of its text among the column's distinct
+    // texts, when there are few of them.
     constexpr int kFewTexts = 4096;
     std::vector<int> rowRank(static_cast<size_t>(m_rows));
     QHash<QStringView, int> group;
@@ -399,20 +681,21 @@ bool GridModel::orderByRank(int column, bool descending, QVector<int>& order)
     std::vector<int> rankOfGroup(texts.size());
     for (size_t i = 0; i < byText.size(); ++i)
         rankOfGroup[size_t(byText[i])] = int(i);  // the groups' texts all differ
-    for (int r = 0; r < m_rows; ++r)
-        rowRank[size_t(r)] = rankOfGroup[size_t(rowRank[size_t(r)])];
     const int ranks = int(texts.size());
-    // Rows placed by rank, in their present order within a rank.
-    std::vector<int> start(static_cast<size_t>(ranks) + 1, 0);
     for (int r = 0; r < m_rows; ++r) {
-        const int k = descending ? ranks - 1 - rowRank[size_t(r)] : rowRank[size_t(r)];
-        rowRank[size_t(r)] = k;
-        ++start[size_t(k) + 1];
+        const int k = rankOfGroup[size_t(rowRank[size_t(r)])];
+        rowRank[size_t(r)] = descending ? ranks - 1 - k : k;
     }
+    // Rows placed by rank, in the order they are shown now within a rank.
+    std::vector<int> start(static_cast<size_t>(ranks) + 1, 0);
+    for (int r = 0; r < m_rows; ++r)
+        ++start[size_t(rowRank[size_t(r)]) + 1];
     for (int k = 0; k < ranks; ++k)
         start[size_t(k) + 1] += start[size_t(k)];
-    for (int r = 0; r < m_rows; ++r)
-        order[start[size_t(rowRank[size_t(r)])]++] = r;
+    for (int shown = 0; shown < m_rows; ++shown) {
+        const int kept = m_order.isEmpty() ? shown : m_order[shown];
+        order[start[size_t(rowRank[size_t(kept)])]++] = kept;
+    }
     return true;
 }
 

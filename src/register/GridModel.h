@@ -8,6 +8,9 @@
 #include <QHash>
 #include <QStringList>
 #include <QVector>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace kv7jr208 {
 
@@ -17,6 +20,7 @@ public:
     enum class SortKind { NumericAscending, NumericDescending, TextAscending, TextDescending };
 
     explicit GridModel(QObject* parent = nullptr);
+    ~GridModel() override;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -40,7 +44,30 @@ public:
 
     QString text(int row, int column) const;
     // The text of a cell without a copy; row and column must be in range.
-    const QString& cell(int row, int column) const { return m_cells[qsizetype(row) * m_cols + column]; }
+    const QString& cell(int row, int column) const { return m_cells[at(row, column)]; }
+    // The first row, in the present order, whose cell in the column
+    // satisfies matches(const QString&); -1 when none does. The cells are
+    // read in the order they are kept, one pass through memory, whatever
+    // order the rows are shown in.
+    template <class Matches>
+    int firstRowWhere(int column, Matches&& matches) const
+    {
+        if (column < 0 || column >= m_cols)
+            return -1;
+        if (m_order.isEmpty()) {
+            for (int r = 0; r < m_rows; ++r)
+                if (matches(m_cells[qsizetype(r) * m_cols + column]))
+                    return r;
+            return -1;
+        }
+        int first = -1;
+        for (int kept = 0; kept < m_rows; ++kept) {
+            const int shown = m_position[kept];
+            if ((first < 0 || shown < first) && matches(m_cells[qsizetype(kept) * m_cols + column]))
+                first = shown;
+        }
+        return first;
+    }
     void setText(int row, int column, const QString& value);
     QStringList rowTexts(int row) const;
     // Invalid colour = the view's default text colour.
@@ -52,12 +79,29 @@ public:
     QString header(int column) const;
 
     // Stable sort of the rows by one column with one of the four kinds.
+    // Only the order the rows are shown in changes; the cells stay where
+    // they are kept.
     // Numeric kinds compare numbers as numbers (texts that are not numbers
     // come after the numbers, in text order). Sorting again by the same
     // column and kind with no change in between costs nothing (the search
     // among the rows sorts on every key). A text sort of a column of few
-    // distinct texts (dates, Yes/No) places the rows by rank in one pass.
+    // distinct texts (dates, Yes/No) places the rows by rank in one pass;
+    // of any other column, it sorts the texts by a radix sort and keeps
+    // their order for the next text sort by the column, while no cell
+    // changes.
     void sortRows(int column, SortKind kind);
+
+    // Starts working out, on a thread of its own, the text order of the
+    // rows by a column, the costly part of a text sort by it, so that the
+    // search among the rows, which sorts by the column on its first key,
+    // finds it ready. A sort by the column waits for the work still under
+    // way. Does nothing for fewer than kPrepareFrom rows or for a column
+    // whose order is ready. Any change of a cell stops the work and forgets
+    // the order.
+    void prepareTextOrder(int column);
+    // Waits for the order being prepared, if any.
+    void waitForTextOrder();
+    static constexpr int kPrepareFrom = 20000;
 
     // True when a text reads as a number.
     static bool isNumeric(const QString& s);
@@ -65,15 +109,40 @@ public:
     static double leadingNumber(QStringView s);
 
 private:
+    // Where the cell of shown row `row` is kept in m_cells.
+    qsizetype at(int row, int column) const
+    {
+        return qsizetype(m_order.isEmpty() ? row : m_order[row]) * m_cols + column;
+    }
     QString intern(int column, const QString& s);
     // The rows' order by the rank of their text in the column, stable;
-    // false when the column has too many distinct texts for it.
+    // false when the column has too many distinct texts for it. Orders
+    // list kept rows in the order they are to be shown.
     bool orderByRank(int column, bool descending, QVector<int>& order);
     quint8 colorIndex(const QColor& c);
+    // The kept rows by the text of a column: order[i] = the kept row that
+    // comes i-th, rows of equal texts in the order they are kept, and
+    // tied[i] = its text equals that of the row before it.
+    struct TextRanks {
+        int column = -1;
+        std::vector<int> order;
+        std::vector<bool> tied;
+    };
+    // The rows to show by those ranks, one way or the other; rows of equal
+    // texts in the order they are shown now.
+    void orderByText(const TextRanks& ranks, bool descending, QVector<int>& order) const;
+    void stopPreparing();
+    // Before any cell, row or column changes: the order being prepared is
+    // stopped, and the sort orders worked out are forgotten.
+    void cellsChanging();
 
     int m_cols = 0;
     int m_rows = 0;
-    QVector<QString> m_cells;      // m_rows * m_cols
+    QVector<QString> m_cells;      // m_rows * m_cols, in the order the rows were added
+    // The rows as shown: m_order[shown row] = kept row and m_position[kept
+    // row] = shown row; both empty while the rows are shown as kept.
+    QVector<int> m_order;
+    QVector<int> m_position;
     QVector<quint8> m_colors;      // index into m_palette; 0 = default
     QVector<QColor> m_palette;     // [0] invalid
     QStringList m_headers;
@@ -88,6 +157,14 @@ private:
     // The column and kind of the last sort, while no row or cell changed.
     int m_sortedColumn = -1;
     SortKind m_sortedKind = SortKind::NumericAscending;
+    // The text order of one column, while no cell changed; and the thread
+    // preparing one (m_preparing its column, -1 when none), which writes
+    // m_ready and nothing else.
+    TextRanks m_prepared;
+    std::thread m_worker;
+    std::atomic<bool> m_cancel{false};
+    int m_preparing = -1;
+    TextRanks m_ready;
 };
 
 } // namespace kv7jr208

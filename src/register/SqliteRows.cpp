@@ -16,12 +16,17 @@ namespace kv7jr208 {
 namespace {
 sqlite3_stmt* stmt(void* p) { return static_cast<sqlite3_stmt*>(p); }
 
-// Binds a text as UTF-16, as the driver does.
+// Binds a text in UTF-8, the database's own encoding. The driver binds
+// UTF-16, which gives the same value, but a UTF-16 value compared with a
+// column's text is converted to UTF-8 again on every comparison: the
+// register's date window compares it with every voucher of the year the
+// index passes over.
 bool bindText(sqlite3_stmt* st, int i, const QString& s)
 {
     if (s.contains(QChar(0)))
         return false;  // refused with the SQL helper's message
-    return sqlite3_bind_text16(st, i, s.utf16(), int(s.size() * sizeof(QChar)), SQLITE_TRANSIENT) == SQLITE_OK;
+    const QByteArray utf8 = s.toUtf8();
+    return sqlite3_bind_text(st, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
 }
 } // namespace
 

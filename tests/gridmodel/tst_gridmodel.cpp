@@ -1,12 +1,15 @@
 // The register grid's row sort: the text sorts that place rows by the rank
-// of their text among a column's few distinct texts, and the comparison
-// sort a column of many distinct texts still takes, give the order of a
-// plain stable sort of the rows, in both directions, after a sort by
-// another column, after a cell's change and after a row is added.
+// of their text among a column's few distinct texts, the radix sort a
+// column of many distinct texts takes, and the text order worked out on a
+// thread before the sort, give the order of a plain stable sort of the
+// rows, in both directions, after a sort by another column, after a cell's
+// change and after a row is added; the search's scan finds the row a
+// plain reading of the rows in order finds.
 #include "register/GridModel.h"
 
 #include <QtTest>
 #include <algorithm>
+#include <functional>
 
 using namespace kv7jr208;
 
@@ -48,6 +51,62 @@ void fill(GridModel& g)
     }
     g.endFill();
 }
+
+// Texts of many kinds for one column, row i of n: each case has more
+// distinct texts than are ranked, with repeats, so the radix sort and its
+// ties are taken.
+QString textOf(const QString& kind, int i, int n)
+{
+    const int k = (i * 7919) % (n - n / 8);  // about one row in eight repeats another
+    if (kind == QLatin1String("mixed case, blanks, numbers with letters")) {
+        static const char* const prefixes[] = {"jv/", "JV/", "Jv/", " JV/", "JV-", "jv/0", "JVa/", ""};
+        return QString::fromLatin1(prefixes[k % 8]) + QString::number(k / 8) + (k % 3 ? QString() : QStringLiteral("b"));
+    }
+    if (kind == QLatin1String("long shared prefix, prefixes of each other")) {
+        // 20 shared units, then texts that are prefixes of others ("7" and "70").
+        return QStringLiteral("BRANCH/2026-2027/JV/") + QString::number(k).left(1 + k % 5);
+    }
+    if (kind == QLatin1String("beyond Latin-1, surrogates, U+00FF")) {
+        static const char16_t units[] = {u'a', u'A', 0xFF, 0xE9, 0x100, 0x416, 0xFF21, 0xD83D, 0xDE00, 0xFFFF};
+        QString t;
+        for (int v = k; t.size() < 3 || v > 0; v /= 10)
+            t += QChar(units[v % 10]);
+        return t;
+    }
+    if (kind == QLatin1String("Latin-1 up to U+00FF")) {
+        static const char16_t units[] = {u'a', u'A', 0xE9, 0xFE, 0xFF, u'z'};
+        QString t;
+        for (int v = k; t.size() < 2 || v > 0; v /= 6)
+            t += QChar(units[v % 6]);
+        return t;
+    }
+    if (kind == QLatin1String("empty texts and a NUL")) {
+        if (k % 11 == 0)
+            return QString();
+        // "5" and "5" + NUL both come.
+        return k % 13 == 0 ? QString::number(k / 13) + QChar(u'\0') : QString::number(k);
+    }
+    if (kind == QLatin1String("already in order"))
+        return QStringLiteral("JV/%1").arg(i, 6, 10, QLatin1Char('0'));
+    return QStringLiteral("JV/%1").arg(n - i, 6, 10, QLatin1Char('0'));  // in the other order
+}
+
+void fillTexts(GridModel& g, const QString& kind, int n)
+{
+    g.beginFill(3);
+    for (int i = 0; i < n; ++i)
+        g.appendRowDuringFill({QString::number(i), textOf(kind, i, n), i % 3 ? QStringLiteral("No") : QStringLiteral("Yes")});
+    g.endFill();
+}
+
+// The shown row a plain reading of the rows in order finds first.
+int plainFirst(const GridModel& g, int column, const std::function<bool(const QString&)>& matches)
+{
+    for (int r = 0; r < g.rowCount(); ++r)
+        if (matches(g.text(r, column)))
+            return r;
+    return -1;
+}
 } // namespace
 
 class TstGridModel : public QObject {
@@ -55,6 +114,10 @@ class TstGridModel : public QObject {
 private slots:
     void rankSortsMatchTheStableSort_data();
     void rankSortsMatchTheStableSort();
+    void textSortsMatchTheStableSort_data();
+    void textSortsMatchTheStableSort();
+    void preparedOrderMatchesTheStableSort_data();
+    void preparedOrderMatchesTheStableSort();
 };
 
 void TstGridModel::rankSortsMatchTheStableSort_data()
@@ -87,6 +150,71 @@ void TstGridModel::rankSortsMatchTheStableSort()
         const Rows expected = plainSort(rowsOf(g), column, descending);
         g.sortRows(column, descending ? GridModel::SortKind::TextDescending : GridModel::SortKind::TextAscending);
         QCOMPARE(rowsOf(g), expected);
+    }
+}
+
+void TstGridModel::textSortsMatchTheStableSort_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"mixed case, blanks, numbers with letters", "long shared prefix, prefixes of each other",
+                             "beyond Latin-1, surrogates, U+00FF", "Latin-1 up to U+00FF", "empty texts and a NUL", "already in order",
+                             "in the other order"})
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+}
+
+void TstGridModel::textSortsMatchTheStableSort()
+{
+    QFETCH(QString, kind);
+    GridModel g;
+    fillTexts(g, kind, 6000);
+    for (const bool descending : {false, true, false}) {
+        // From the order of another sort, so rows of equal texts are
+        // checked to keep the order they are shown in.
+        g.sortRows(2, GridModel::SortKind::TextDescending);
+        g.sortRows(0, GridModel::SortKind::NumericDescending);
+        const Rows expected = plainSort(rowsOf(g), 1, descending);
+        g.sortRows(1, descending ? GridModel::SortKind::TextDescending : GridModel::SortKind::TextAscending);
+        QCOMPARE(rowsOf(g), expected);
+        // The scan reads the rows as kept and answers in the shown order.
+        for (const QString& start : {QStringLiteral("jv/1"), QStringLiteral("7"), QString(QChar(0x416)),
+                                     QStringLiteral("JV/0000")}) {
+            const auto matches = [&](const QString& cell) { return cell.startsWith(start, Qt::CaseInsensitive); };
+            QCOMPARE(g.firstRowWhere(1, matches), plainFirst(g, 1, matches));
+        }
+    }
+}
+
+void TstGridModel::preparedOrderMatchesTheStableSort_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("change");  // 0 none, 1 a cell of the column, 2 a row added, 3 another column prepared
+    const QString mixed = QStringLiteral("mixed case, blanks, numbers with letters");
+    QTest::newRow("prepared, then sorted") << mixed << 0;
+    QTest::newRow("prepared, beyond Latin-1") << QStringLiteral("beyond Latin-1, surrogates, U+00FF") << 0;
+    QTest::newRow("a cell changed while prepared") << mixed << 1;
+    QTest::newRow("a row added while prepared") << mixed << 2;
+    QTest::newRow("another column prepared after") << mixed << 3;
+}
+
+void TstGridModel::preparedOrderMatchesTheStableSort()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, change);
+    GridModel g;
+    fillTexts(g, kind, GridModel::kPrepareFrom + 1000);
+    g.sortRows(2, GridModel::SortKind::TextAscending);  // rows of equal texts shown out of their kept order
+    g.prepareTextOrder(1);
+    if (change == 1)
+        g.setText(100, 1, QStringLiteral("AAA changed"));
+    if (change == 2)
+        g.appendRow({QStringLiteral("x"), QStringLiteral(" JV/0"), QStringLiteral("Maybe")});
+    if (change == 3)
+        g.prepareTextOrder(2);
+    for (const bool descending : {false, true}) {
+        const Rows expected = plainSort(rowsOf(g), 1, descending);
+        g.sortRows(1, descending ? GridModel::SortKind::TextDescending : GridModel::SortKind::TextAscending);
+        QCOMPARE(rowsOf(g), expected);
+        g.sortRows(2, GridModel::SortKind::TextDescending);
     }
 }
 

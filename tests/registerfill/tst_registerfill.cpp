@@ -3,18 +3,22 @@
 // Every text, colour, header, width and the selected row must match, on a
 // company of a few thousand vouchers with the awkward values a register
 // meets (no number, blanks around a number, letters outside ASCII, long
-// numbers, vouchers without a date, every status). On PostgreSQL both
-// fills read through QSqlQuery, and the grid must still be the same.
+// numbers, vouchers without a date, every status), for the register's
+// lists and for its Search All on a number, a date and a status. On
+// PostgreSQL both fills read through QSqlQuery, and the grid must still be
+// the same.
 #include "Login.h"
 #include "TestDb.h"
 
 #include "component/basJournal.h"
+#include "core/Schema.h"
 #include "core/Sql.h"
 #include "core/register/RegisterQuery.h"
 #include "register/FrmMaster.h"
 #include "register/SqliteRows.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QTableView>
 #include <QtTest>
 
@@ -134,6 +138,7 @@ void TstRegisterFill::directReadGivesTheGridOfTheQueryRead()
     frm.adocon = t.db;
     frm.load();
     const bool pg = sql::isPostgres(t.db);
+    const schema::TextSearch index = schema::textSearch(t.db);
 
     struct Case {
         const char* name;
@@ -151,6 +156,20 @@ void TstRegisterFill::directReadGivesTheGridOfTheQueryRead()
          *registerSearchQuery(1, 1, 0, kToday, SearchColumn::JournalNo, QStringLiteral("2"), pg), true},
         {"nothing found", *registerSearchQuery(1, 1, 0, kToday, SearchColumn::JournalNo, QStringLiteral("none"), pg),
          true},
+        // Search All as the register runs it: through the database's text
+        // index where it has one.
+        {"Search All on a number through the text index",
+         *registerSearchQuery(1, 1, 0, kToday, SearchColumn::JournalNo, QStringLiteral("26-27/1"), pg, index), true},
+        {"Search All on a day as the grid writes it",
+         *registerSearchQuery(1, 1, 0, kToday, SearchColumn::Date, QLocale().toString(QDate(2026, 3, 4), QLocale::ShortFormat),
+                              pg, index),
+         true},
+        {"Search All on a day dd/mm/yyyy",
+         *registerSearchQuery(1, 1, 0, kToday, SearchColumn::Date, QStringLiteral("04/03/2026"), pg, index), true},
+        {"Search All on part of a date",
+         *registerSearchQuery(1, 1, 0, kToday, SearchColumn::Date, QStringLiteral("-03"), pg, index), true},
+        {"Search All on the posted ones",
+         *registerSearchQuery(1, 1, 0, kToday, SearchColumn::Posted, QStringLiteral("y"), pg, index), true},
         {"a real number in the list", withReal, false},
     };
     for (const Case& c : cases) {

@@ -111,6 +111,14 @@ void TstSearch::gridSearchSelectsFirstMatchInTextOrder_data()
         << QStringList{"100", "2005", "201"} << "20" << "2005";
     QTest::newRow("blank typed last") << QStringList{"JV1", "AB1"} << "ab " << "AB1";
     QTest::newRow("no match") << QStringList{"JV1", "JV3", "JV2"} << "X" << "";
+    QTest::newRow("letters beyond ASCII, any case")
+        << QStringList{QString::fromUtf8("жур/1"), QString::fromUtf8("Жур/2"), "JV/3"} << QString::fromUtf8("жУР/")
+        << QString::fromUtf8("Жур/2");
+    // The Kelvin sign folds to an ASCII k.
+    QTest::newRow("a sign that folds to an ASCII letter")
+        << QStringList{"x1", QString(QChar(0x212A)) + "9", "a"} << "k9" << QString(QChar(0x212A)) + "9";
+    QTest::newRow("ASCII letters of another case past the first")
+        << QStringList{"AbC-2", "abd-1", "ABC-1"} << "abc-" << "ABC-1";
 }
 
 void TstSearch::gridSearchSelectsFirstMatchInTextOrder()
@@ -127,7 +135,14 @@ void TstSearch::gridSearchSelectsFirstMatchInTextOrder()
     QCOMPARE(before, numbers.last());  // the newest voucher
     reg.chooseSearchColumn("JournalNo");
     reg.frm.txtsearch->setFocus();
-    QTest::keyClicks(reg.frm.txtsearch, typed);
+    // Letters beyond ASCII cannot be typed as keys: all but the last key
+    // are put in the box first.
+    bool ascii = true;
+    for (const QChar ch : typed)
+        ascii = ascii && ch.unicode() < 128;
+    if (!ascii)
+        reg.frm.txtsearch->setText(typed.chopped(1));
+    QTest::keyClicks(reg.frm.txtsearch, ascii ? typed : typed.right(1));
     QCOMPARE(reg.selectedNumber(), selected.isEmpty() ? before : selected);
     // Either way the rows are now in text order of the searched column.
     QStringList sorted = numbers;
