@@ -9,6 +9,7 @@
 //   bench_edit_save [--lines N] [--runs N]
 // Runs offscreen on a demo database made in a temporary folder.
 #include "BenchSupport.h"
+#include "WindowBench.h"
 
 #include "component/basJournal.h"
 #include "core/Connection.h"
@@ -158,21 +159,11 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir dir;
-    QSqlDatabase db = bench::scratchDatabase(dir, QStringLiteral("edit.db"));
-    if (!db.isValid())
+    bench::DemoWindows session;
+    if (!session.open(dir, QStringLiteral("edit.db")))
         return 1;
-    demo::populate(db);
-    const demo::Login login = demo::defaultLogin(db);
-    GIntCompanyID = login.companyId;
-    GIntUserID = login.userId;
-    GIntFinancialID = login.financialId;
-    GIntDepartmentID = login.departmentId;
-    GDtProcessDate = QDateTime(login.processDate, QTime(0, 0));
-    GStrUserRights = QStringLiteral("NEDUPI");
-    clsAuditTrail audit;
-    clsFormTheme theme;
-    GObjAuditTrail = &audit;
-    GObjFormTheme = &theme;
+    const QSqlDatabase& db = session.db;
+    const demo::Login& login = session.login;
 
     // The voucher: debits and credits in pairs over the demo's accounts.
     store::Voucher v;

@@ -6,6 +6,7 @@
 //   bench_lines [--rows N]
 // Runs offscreen on a small demo database made in a temporary folder.
 #include "BenchSupport.h"
+#include "WindowBench.h"
 
 #include "component/basJournal.h"
 #include "core/Connection.h"
@@ -59,21 +60,10 @@ int main(int argc, char** argv)
             rows = args[i + 1].toInt();
 
     QTemporaryDir dir;
-    QSqlDatabase db = bench::scratchDatabase(dir, QStringLiteral("lines.db"));
-    if (!db.isValid())
+    bench::DemoWindows session;
+    if (!session.open(dir, QStringLiteral("lines.db")))
         return 1;
-    demo::populate(db);
-    const demo::Login login = demo::defaultLogin(db);
-    GIntCompanyID = login.companyId;
-    GIntUserID = login.userId;
-    GIntFinancialID = login.financialId;
-    GIntDepartmentID = login.departmentId;
-    GDtProcessDate = QDateTime(login.processDate, QTime(0, 0));
-    GStrUserRights = QStringLiteral("NEDUPI");
-    clsAuditTrail audit;
-    clsFormTheme theme;
-    GObjAuditTrail = &audit;
-    GObjFormTheme = &theme;
+    const QSqlDatabase& db = session.db;
 
     FrmMaster reg;
     reg.adocon = db;

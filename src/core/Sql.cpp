@@ -326,27 +326,37 @@ QSqlQuery run(const QSqlDatabase& db, const QString& sql, const QVariantList& bi
     return q;
 }
 
+namespace {
+// Runs sql and hands the active query to read: with values on the kept
+// statement, without as it is (statements without values are transaction
+// control and schema statements, which PostgreSQL cannot prepare). The
+// query is finished before returning.
+template <typename Read>
+auto runRead(const QSqlDatabase& db, const QString& sql, const QVariantList& binds, Read read)
+{
+    if (!binds.isEmpty())
+        return runKept(db, sql, binds, read);
+    QSqlQuery q = run(db, sql);
+    const auto out = read(q);
+    q.finish();
+    return out;
+}
+} // namespace
+
 std::optional<QVariant> scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& binds)
 {
-    const auto first = [](QSqlQuery& q) {
+    return runRead(db, sql, binds, [](QSqlQuery& q) {
         std::optional<QVariant> out;
         if (q.next())
             out = q.value(0);
         return out;
-    };
-    if (binds.isEmpty()) {
-        QSqlQuery q = run(db, sql);
-        const auto out = first(q);
-        q.finish();
-        return out;
-    }
-    return runKept(db, sql, binds, first);
+    });
 }
 
 std::optional<QVariantList> firstRow(const QSqlDatabase& db, const QString& sql, const QVariantList& binds,
                                      int columns)
 {
-    const auto first = [columns](QSqlQuery& q) {
+    return runRead(db, sql, binds, [columns](QSqlQuery& q) {
         std::optional<QVariantList> out;
         if (q.next()) {
             out.emplace();
@@ -354,25 +364,12 @@ std::optional<QVariantList> firstRow(const QSqlDatabase& db, const QString& sql,
                 out->append(q.value(i));
         }
         return out;
-    };
-    if (binds.isEmpty()) {
-        QSqlQuery q = run(db, sql);
-        const auto out = first(q);
-        q.finish();
-        return out;
-    }
-    return runKept(db, sql, binds, first);
+    });
 }
 
 int exec(const QSqlDatabase& db, const QString& sql, const QVariantList& binds)
 {
-    if (binds.isEmpty()) {
-        QSqlQuery q = run(db, sql);
-        const int n = q.numRowsAffected();
-        q.finish();
-        return n;
-    }
-    return runKept(db, sql, binds, [](QSqlQuery& q) { return q.numRowsAffected(); });
+    return runRead(db, sql, binds, [](QSqlQuery& q) { return q.numRowsAffected(); });
 }
 
 Statement::Statement(const QSqlDatabase& db, const QString& sql) : m_db(db), m_sql(sql), m_query(db) {}
