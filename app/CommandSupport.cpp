@@ -83,6 +83,9 @@ bool isoDate(const Options& o, const QString& name, std::optional<QDate>& out, Q
     return true;
 }
 
+namespace {
+// The database for runFor; an invalid connection (the reason said) when
+// it cannot be opened or lacks the company or user.
 QSqlDatabase openFor(const QString& spec, const QString& connectionName, int company, std::optional<int> user)
 {
     QString error;
@@ -106,6 +109,27 @@ QSqlDatabase openFor(const QString& spec, const QString& connectionName, int com
         return QSqlDatabase();
     }
     return db;
+}
+} // namespace
+
+int runFor(const QString& spec, const QString& connectionName, int company, std::optional<int> user,
+           const std::function<int(const QSqlDatabase&)>& body)
+{
+    int rc = 1;
+    {
+        QSqlDatabase db = openFor(spec, connectionName, company, user);
+        if (db.isValid()) {
+            try {
+                rc = body(db);
+            } catch (const JournalError& e) {
+                say(e.description);
+                rc = 1;
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    return rc;
 }
 
 int currentYear(const QSqlDatabase& db)

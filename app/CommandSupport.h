@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace journalapp::command {
@@ -36,11 +37,13 @@ bool isoDate(const Options& o, const QString& name, std::optional<QDate>& out, Q
 // Prints "journal: <line>" on stderr.
 void say(const QString& line);
 
-// Opens an existing journal database under the given connection name and
-// checks that the company exists (and the user, when one is given). On
-// failure says why and returns an invalid connection. The caller closes it
-// and removes the connection.
-QSqlDatabase openFor(const QString& spec, const QString& connectionName, int company, std::optional<int> user);
+// Opens an existing journal database under the given connection name,
+// checks that the company exists (and the user, when one is given) and runs
+// body on it: a refused opening says why and gives 1; an error the
+// body throws is said and gives 1; otherwise body's status. The connection
+// is closed and removed in every case.
+int runFor(const QString& spec, const QString& connectionName, int company, std::optional<int> user,
+           const std::function<int(const QSqlDatabase&)>& body);
 
 // The company's current financial year (0 when none is marked current).
 int currentYear(const QSqlDatabase& db);

@@ -73,56 +73,43 @@ int runExport(const QStringList& args)
         return 2;
     }
 
-    int rc = 0;
-    {
-        QSqlDatabase db = command::openFor(o.value(QStringLiteral("--db")), kConnection, company, std::nullopt);
-        if (!db.isValid()) {
-            QSqlDatabase::removeDatabase(kConnection);
+    return command::runFor(o.value(QStringLiteral("--db")), kConnection, company, std::nullopt,
+                           [&](const QSqlDatabase& db) {
+        io::ExportFilter filter;
+        filter.companyId = company;
+        filter.from = from;
+        filter.to = to;
+        filter.cancelled = o.flags.contains(QStringLiteral("--cancelled"));
+        // Without a year or dates: the current financial year.
+        if (o.has(QStringLiteral("--year")))
+            filter.financialId = year;
+        else if (!from && !to)
+            filter.financialId = command::currentYear(db);
+        if (o.has(QStringLiteral("--department"))) {
+            filter.departmentId = department(db, company, o.value(QStringLiteral("--department")), error);
+            if (!filter.departmentId)
+                throw JournalError(err::BadInput, QStringLiteral("journal"), error);
+        }
+        io::ExportResult r;
+        if (out.isEmpty()) {
+            QFile stdOut;
+            if (!stdOut.open(stdout, QIODevice::WriteOnly))
+                throw JournalError(err::BadInput, QStringLiteral("journal"),
+                                   QStringLiteral("cannot write to standard output"));
+            r = io::exportCsv(db, filter, stdOut);
+        } else {
+            r = io::exportToFile(db, filter, out, format);
+        }
+        if (!r.ok()) {
+            command::say(r.error);
             return 1;
         }
-        try {
-            io::ExportFilter filter;
-            filter.companyId = company;
-            filter.from = from;
-            filter.to = to;
-            filter.cancelled = o.flags.contains(QStringLiteral("--cancelled"));
-            // Without a year or dates: the current financial year.
-            if (o.has(QStringLiteral("--year")))
-                filter.financialId = year;
-            else if (!from && !to)
-                filter.financialId = command::currentYear(db);
-            if (o.has(QStringLiteral("--department"))) {
-                filter.departmentId = department(db, company, o.value(QStringLiteral("--department")), error);
-                if (!filter.departmentId)
-                    throw JournalError(err::BadInput, QStringLiteral("journal"), error);
-            }
-            io::ExportResult r;
-            if (out.isEmpty()) {
-                QFile stdOut;
-                if (!stdOut.open(stdout, QIODevice::WriteOnly))
-                    throw JournalError(err::BadInput, QStringLiteral("journal"),
-                                       QStringLiteral("cannot write to standard output"));
-                r = io::exportCsv(db, filter, stdOut);
-            } else {
-                r = io::exportToFile(db, filter, out, format);
-            }
-            if (!r.ok()) {
-                command::say(r.error);
-                rc = 1;
-            } else {
-                command::say(QStringLiteral("exported %1 voucher(s), %2 line(s)%3")
-                                 .arg(r.vouchers)
-                                 .arg(r.lines)
-                                 .arg(out.isEmpty() ? QString() : QStringLiteral(" to ") + out));
-            }
-        } catch (const JournalError& e) {
-            command::say(e.description);
-            rc = 1;
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(kConnection);
-    return rc;
+        command::say(QStringLiteral("exported %1 voucher(s), %2 line(s)%3")
+                         .arg(r.vouchers)
+                         .arg(r.lines)
+                         .arg(out.isEmpty() ? QString() : QStringLiteral(" to ") + out));
+        return 0;
+    });
 }
 
 } // namespace journalapp

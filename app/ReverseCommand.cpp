@@ -41,51 +41,38 @@ int runReverse(const QStringList& args)
     }
     const QString number = o.value(QStringLiteral("--voucher"));
 
-    int rc = 0;
-    {
-        QSqlDatabase db = command::openFor(o.value(QStringLiteral("--db")), kConnection, company, user);
-        if (!db.isValid()) {
-            QSqlDatabase::removeDatabase(kConnection);
+    return command::runFor(o.value(QStringLiteral("--db")), kConnection, company, user,
+                           [&](const QSqlDatabase& db) {
+        const auto id = sql::scalar(db, QStringLiteral(
+            "SELECT JournalTransID FROM JournalTransHeader WHERE CompanyID = ? AND JournalNo = ?"),
+            {company, number});
+        if (!id)
+            throw JournalError(err::BadInput, QStringLiteral("journal"),
+                               QStringLiteral("There is no voucher %1 in company %2.").arg(number).arg(company));
+        // The session the save checks read: this user of this company.
+        GIntCompanyID = company;
+        GIntUserID = user;
+        GIntFinancialID = command::currentYear(db);
+        const commands::StoredVoucher stored = commands::readVoucher(db, company, sql::toInt(*id));
+        const int department = stored.departmentId.isNull() ? 0 : int(sql::toInt(stored.departmentId));
+        GIntDepartmentID = department;
+        voucher::Answers answers;
+        answers.pastOpenYear = o.flags.contains(QStringLiteral("--other-year"));
+        const audit::Who who{company, user, department, store::kJournalInterface};
+        const reversal::Result r = reversal::reverse(db, sql::toInt(*id), *date, answers, who);
+        if (r.question) {
+            // The window asks; here the answer is the flag.
+            command::say(QStringLiteral("%1; add --other-year to reverse into that year.")
+                             .arg(r.question->text.section(QLatin1Char('\r'), 0, 0).trimmed()));
             return 1;
         }
-        try {
-            const auto id = sql::scalar(db, QStringLiteral(
-                "SELECT JournalTransID FROM JournalTransHeader WHERE CompanyID = ? AND JournalNo = ?"),
-                {company, number});
-            if (!id)
-                throw JournalError(err::BadInput, QStringLiteral("journal"),
-                                   QStringLiteral("There is no voucher %1 in company %2.").arg(number).arg(company));
-            // The session the save checks read: this user of this company.
-            GIntCompanyID = company;
-            GIntUserID = user;
-            GIntFinancialID = command::currentYear(db);
-            const commands::StoredVoucher stored = commands::readVoucher(db, company, sql::toInt(*id));
-            const int department = stored.departmentId.isNull() ? 0 : int(sql::toInt(stored.departmentId));
-            GIntDepartmentID = department;
-            voucher::Answers answers;
-            answers.pastOpenYear = o.flags.contains(QStringLiteral("--other-year"));
-            const audit::Who who{company, user, department, store::kJournalInterface};
-            const reversal::Result r = reversal::reverse(db, sql::toInt(*id), *date, answers, who);
-            if (r.question) {
-                // The window asks; here the answer is the flag.
-                command::say(QStringLiteral("%1; add --other-year to reverse into that year.")
-                                 .arg(r.question->text.section(QLatin1Char('\r'), 0, 0).trimmed()));
-                rc = 1;
-            } else if (!r.refusal.isEmpty()) {
-                command::say(r.refusal.trimmed());
-                rc = 1;
-            } else {
-                std::printf("Voucher %s reversed by voucher %s.\n", qPrintable(r.originalNumber),
-                            qPrintable(r.saved.number));
-            }
-        } catch (const JournalError& e) {
-            command::say(e.description);
-            rc = 1;
+        if (!r.refusal.isEmpty()) {
+            command::say(r.refusal.trimmed());
+            return 1;
         }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(kConnection);
-    return rc;
+        std::printf("Voucher %s reversed by voucher %s.\n", qPrintable(r.originalNumber), qPrintable(r.saved.number));
+        return 0;
+    });
 }
 
 } // namespace journalapp

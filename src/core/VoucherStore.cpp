@@ -83,6 +83,29 @@ QString headerInsert(const QString& columns, const QString& marks)
            + QLatin1Char(')');
 }
 
+// The values of a new voucher's header row, in kHeaderColumns' order (the
+// marks' ?s), as a save and a batch bind them.
+QVariantList headerBinds(const Voucher& v, qint64 id, const QString& number)
+{
+    return {id32(id, QStringLiteral("voucher id")), v.companyId, number, v.date, v.remarks.trimmed(),
+            v.financialId, v.departmentId, v.exchangeRate, v.exchangeRates.trimmed(), v.depExRates,
+            v.confirmed ? 1 : 0};
+}
+
+// Appends the values of the voucher's line at index (from 0) in the order
+// of insertLinesSql's columns. A voucher's line ids run 1, 2, 3 ... in list
+// order (it has no lines when they are written: new, or its lines deleted
+// in this transaction).
+void appendLineBinds(QVariantList& binds, const Voucher& v, const QVariant& voucherId, size_t index)
+{
+    const VoucherLine& l = v.lines[index];
+    binds << id32(qint64(index) + 1, QStringLiteral("line id")) << v.companyId << voucherId
+          << id32(l.accountId, QStringLiteral("account id")) << (l.credit ? 1 : 0) << money::toBind(l.amountCents)
+          << l.remarks.trimmed()
+          << (l.payrollLinkId > 0 ? id32(l.payrollLinkId, QStringLiteral("payroll link"))
+                                  : QVariant(QMetaType(QMetaType::Int)));
+}
+
 void insertLines(const QSqlDatabase& db, const Voucher& v, qint64 voucherId, Batch* batch)
 {
     // The lines in chunks of kLinesAtOnce, each chunk one statement; a
@@ -95,21 +118,13 @@ void insertLines(const QSqlDatabase& db, const Voucher& v, qint64 voucherId, Bat
             sql::exec(db, insertLinesSql(rows), binds);
     };
     const QVariant voucher = id32(voucherId, QStringLiteral("voucher id"));
-    const QVariant noPayroll{QMetaType(QMetaType::Int)};
-    // The voucher has no lines at this point (new, or its lines deleted in
-    // this transaction), so its line ids run 1, 2, 3 ... in list order.
     const int count = int(v.lines.size());
     QVariantList binds;
     for (int first = 0; first < count; first += kLinesAtOnce) {
         const int rows = std::min(kLinesAtOnce, count - first);
         binds.clear();
-        for (int i = first; i < first + rows; ++i) {
-            const VoucherLine& l = v.lines[size_t(i)];
-            binds << id32(i + 1, QStringLiteral("line id")) << v.companyId << voucher
-                  << id32(l.accountId, QStringLiteral("account id")) << (l.credit ? 1 : 0)
-                  << money::toBind(l.amountCents) << l.remarks.trimmed()
-                  << (l.payrollLinkId > 0 ? id32(l.payrollLinkId, QStringLiteral("payroll link")) : noPayroll);
-        }
+        for (int i = first; i < first + rows; ++i)
+            appendLineBinds(binds, v, voucher, size_t(i));
         run(rows, binds);
     }
 }
@@ -133,16 +148,14 @@ Saved insertNew(const QSqlDatabase& db, const Voucher& v, Batch* batch, const QS
         out.number = numbering::nextJournalNo(db, v.companyId, prefix, &out.id);
     }
 
-    QVariantList binds{id32(out.id, QStringLiteral("voucher id")), v.companyId, out.number, v.date,
-                       v.remarks.trimmed(), v.financialId, v.departmentId, v.exchangeRate,
-                       v.exchangeRates.trimmed(), v.depExRates, v.confirmed ? 1 : 0};
+    // (A batch holds the new vouchers without a document itself,
+    // Batch::add; only those with one come here with a batch.)
+    QVariantList binds = headerBinds(v, out.id, out.number);
     const QString refColumn = referenceColumn(v.reference);
     if (!refColumn.isEmpty() && v.referenceId > 0) {
         binds << id32(v.referenceId, QStringLiteral("reference id"));
         sql::exec(db, headerInsert(kHeaderColumns + QStringLiteral(", ") + refColumn, kHeaderMarks + QStringLiteral(",?")),
                   binds);
-    } else if (batch) {
-        batch->header().exec(binds);
     } else {
         sql::exec(db, headerInsert(kHeaderColumns, kHeaderMarks), binds);
     }
@@ -262,10 +275,7 @@ Saved write(const QSqlDatabase& db, const Voucher& given, Batch* batch)
     return writeChecked(db, v, batch);
 }
 
-Batch::Batch(const QSqlDatabase& db)
-    : m_db(db), m_header(db, headerInsert(kHeaderColumns, kHeaderMarks))
-{
-}
+Batch::Batch(const QSqlDatabase& db) : m_db(db) {}
 
 sql::Statement& Batch::lines(int rows)
 {
@@ -291,19 +301,12 @@ Saved Batch::add(const Voucher& v)
     Saved out;
     out.number = nextNumber(v.companyId, v.financialId, v.departmentId);
     out.id = nextId(v.companyId);
-    // The values insertNew and insertLines bind, in the same order.
-    const QVariant voucher = id32(out.id, QStringLiteral("voucher id"));
-    m_heldHeaders << voucher << v.companyId << out.number << v.date << v.remarks.trimmed() << v.financialId
-                  << v.departmentId << v.exchangeRate << v.exchangeRates.trimmed() << v.depExRates
-                  << (v.confirmed ? 1 : 0);
-    const QVariant noPayroll{QMetaType(QMetaType::Int)};
-    for (size_t i = 0; i < v.lines.size(); ++i) {
-        const VoucherLine& l = v.lines[i];
-        m_heldLines << id32(qint64(i) + 1, QStringLiteral("line id")) << v.companyId << voucher
-                    << id32(l.accountId, QStringLiteral("account id")) << (l.credit ? 1 : 0)
-                    << money::toBind(l.amountCents) << l.remarks.trimmed()
-                    << (l.payrollLinkId > 0 ? id32(l.payrollLinkId, QStringLiteral("payroll link")) : noPayroll);
-    }
+    // The values insertNew and insertLines bind, through the same helpers.
+    const QVariantList header = headerBinds(v, out.id, out.number);
+    m_heldHeaders << header;
+    const QVariant& voucher = header.front();  // the id as bound
+    for (size_t i = 0; i < v.lines.size(); ++i)
+        appendLineBinds(m_heldLines, v, voucher, i);
     ++m_heldVouchers;
     m_heldLineRows += int(v.lines.size());
     if (m_heldVouchers >= kVouchersAtOnce || m_heldLineRows >= kRowsAtOnce * 16)
@@ -315,7 +318,7 @@ void Batch::flush()
 {
     // Taken out first: after a failure nothing is held (the transaction is
     // rolled back).
-    const QVariantList headerBinds = std::move(m_heldHeaders), lineBinds = std::move(m_heldLines);
+    const QVariantList heldHeaders = std::move(m_heldHeaders), heldLines = std::move(m_heldLines);
     const int vouchers = m_heldVouchers, lineRows = m_heldLineRows;
     m_heldHeaders.clear();
     m_heldLines.clear();
@@ -328,8 +331,8 @@ void Batch::flush()
         }
     };
     // The headers first: the lines refer to them.
-    write(headerBinds, vouchers, 11, kVouchersAtOnce, [&](int n) -> sql::Statement& { return headers(n); });
-    write(lineBinds, lineRows, 8, kRowsAtOnce, [&](int n) -> sql::Statement& { return lines(n); });
+    write(heldHeaders, vouchers, 11, kVouchersAtOnce, [&](int n) -> sql::Statement& { return headers(n); });
+    write(heldLines, lineRows, 8, kRowsAtOnce, [&](int n) -> sql::Statement& { return lines(n); });
 }
 
 qint64 Batch::nextId(int companyId)

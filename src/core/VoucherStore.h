@@ -118,7 +118,6 @@ public:
     ~Batch();
     qint64 nextId(int companyId);
     QString nextNumber(int companyId, int financialId, int departmentId);
-    sql::Statement& header() { return m_header; }
     // The statement that writes `rows` lines at once.
     sql::Statement& lines(int rows);
     // Draws the new voucher's id and number and holds its rows (v as
@@ -132,7 +131,6 @@ private:
     sql::Statement& headers(int rows);
 
     QSqlDatabase m_db;
-    sql::Statement m_header;
     std::map<int, sql::Statement> m_lines;
     std::map<int, sql::Statement> m_headers;
     QVariantList m_heldHeaders, m_heldLines;  // binds, row after row
