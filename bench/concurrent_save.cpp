@@ -3,13 +3,14 @@
 // saves (must be 0) and the number of vouchers written (processes x saves).
 // On a SQLite file always, and on PostgreSQL when a server is given.
 //
-//   bench_concurrent_save [--processes 4] [--saves 250] [--pg URL]
+//   bench_concurrent_save [--processes 4] [--saves 250] [--rounds 3] [--pg URL]
 // Without --pg the URL is taken from JOURNAL_BENCH_PG_URL or
 // JOURNAL_TEST_PG_URL when set; a database is created on that server for
 // the run and dropped afterwards. On PostgreSQL the server's own limit is
 // printed beside ours: pgbench (when it is on the PATH) running the same
 // statements as a save (bench/concurrent_save.pgbench) with as many clients
-// and transactions, on the same database right after ours.
+// and transactions, on the same database right after ours; ours and
+// pgbench take turns for --rounds rounds.
 #include "BenchSupport.h"
 
 #include "core/Connection.h"
@@ -25,7 +26,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace kv7jr208;
 
@@ -237,13 +240,15 @@ int main(int argc, char** argv)
     if (args.size() >= 4 && args[1] == QLatin1String("--child"))
         return child(args[2], args[3].toLongLong());
 
-    int processes = 4, saves = 250;
+    int processes = 4, saves = 250, rounds = 3;
     QString pg = qEnvironmentVariable("JOURNAL_BENCH_PG_URL", qEnvironmentVariable("JOURNAL_TEST_PG_URL"));
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--processes"))
             processes = std::max(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--saves"))
             saves = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--rounds"))
+            rounds = std::max(1, args[i + 1].toInt());
         else if (args[i] == QLatin1String("--pg"))
             pg = args[i + 1];
     }
@@ -259,10 +264,24 @@ int main(int argc, char** argv)
             if (url.isEmpty()) {
                 good = false;
             } else {
-                double ours = 0;
-                good = run("PostgreSQL", url, processes, saves, &ours) && good;
-                if (const double limit = pgbenchRate(url, processes, saves); limit > 0)
-                    std::printf("PostgreSQL saves/s beside pgbench's: %.2fx\n", ours / limit);
+                // The disk's flush time drifts from second to second on a
+                // shared machine: ours and pgbench take turns, and the
+                // ratio of each pair is printed with their median.
+                std::vector<double> ratios;
+                for (int round = 0; round < rounds; ++round) {
+                    double ours = 0;
+                    good = run("PostgreSQL", url, processes, saves, &ours) && good;
+                    if (const double limit = pgbenchRate(url, processes, saves); limit > 0)
+                        ratios.push_back(ours / limit);
+                }
+                if (!ratios.empty()) {
+                    std::sort(ratios.begin(), ratios.end());
+                    QStringList each;
+                    for (double r : ratios)
+                        each << QString::number(r, 'f', 2);
+                    std::printf("PostgreSQL saves/s beside pgbench's: median %.2fx (rounds: %s)\n",
+                                ratios[ratios.size() / 2], qPrintable(each.join(QStringLiteral(", "))));
+                }
                 createPgDatabase(pg, name, true);
             }
         } else {

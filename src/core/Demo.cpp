@@ -26,6 +26,7 @@ void populate(const QSqlDatabase& db, const QDate& today)
     detail::fitBudgets(b);
     detail::writeCatalogue(b);
     tx.commit();
+    sql::refreshStatistics(db);
 }
 
 Login defaultLogin(const QSqlDatabase& db)

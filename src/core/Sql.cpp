@@ -356,12 +356,23 @@ std::optional<QVariant> scalar(const QSqlDatabase& db, const QString& sql, const
 std::optional<QVariantList> firstRow(const QSqlDatabase& db, const QString& sql, const QVariantList& binds,
                                      int columns)
 {
-    return runRead(db, sql, binds, [columns](QSqlQuery& q) {
-        std::optional<QVariantList> out;
-        if (q.next()) {
-            out.emplace();
+    std::vector<QVariantList> out = rows(db, sql, binds, columns, 1);
+    if (out.empty())
+        return std::nullopt;
+    return std::move(out.front());
+}
+
+std::vector<QVariantList> rows(const QSqlDatabase& db, const QString& sql, const QVariantList& binds, int columns,
+                               int limit)
+{
+    return runRead(db, sql, binds, [columns, limit](QSqlQuery& q) {
+        std::vector<QVariantList> out;
+        while ((limit <= 0 || int(out.size()) < limit) && q.next()) {
+            QVariantList row;
+            row.reserve(columns);
             for (int i = 0; i < columns; ++i)
-                out->append(q.value(i));
+                row.append(q.value(i));
+            out.push_back(std::move(row));
         }
         return out;
     });
@@ -390,6 +401,12 @@ int Statement::exec(const QVariantList& binds)
     const int n = m_query.numRowsAffected();
     m_query.finish();
     return n;
+}
+
+void refreshStatistics(const QSqlDatabase& db)
+{
+    if (isPostgres(db))
+        run(db, QStringLiteral("ANALYZE"));
 }
 
 bool tableExists(const QSqlDatabase& db, const QString& table)

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <optional>
+#include <vector>
 
 namespace kv7jr208::sql {
 
@@ -54,6 +55,11 @@ std::optional<QVariant> scalar(const QSqlDatabase& db, const QString& sql,
 // no row; finished before returning, as scalar.
 std::optional<QVariantList> firstRow(const QSqlDatabase& db, const QString& sql, const QVariantList& binds,
                                      int columns);
+// The first `columns` columns of each row, at most limit rows (all when
+// limit is 0); finished before returning, as scalar. For the few rows of
+// one statement, not for reading a table.
+std::vector<QVariantList> rows(const QSqlDatabase& db, const QString& sql, const QVariantList& binds, int columns,
+                               int limit = 0);
 // The number of rows a statement changed.
 int exec(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {});
 
@@ -72,6 +78,13 @@ private:
     QSqlQuery m_query;
     bool m_prepared = false;
 };
+
+// After a bulk write (the demo data, generated vouchers): on PostgreSQL the
+// planner's statistics are gathered at once (ANALYZE), so that the first
+// statements on the new rows are planned for them rather than for empty
+// tables until autovacuum comes round; a prepared statement's plan made
+// meanwhile would stay. SQLite plans without statistics: nothing to do.
+void refreshStatistics(const QSqlDatabase& db);
 
 // True when the table (or view) exists.
 bool tableExists(const QSqlDatabase& db, const QString& table);

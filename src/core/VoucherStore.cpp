@@ -106,7 +106,8 @@ void appendLineBinds(QVariantList& binds, const Voucher& v, const QVariant& vouc
                                   : QVariant(QMetaType(QMetaType::Int)));
 }
 
-void insertLines(const QSqlDatabase& db, const Voucher& v, qint64 voucherId, Batch* batch)
+// Writes the voucher's lines from index first on.
+void insertLines(const QSqlDatabase& db, const Voucher& v, qint64 voucherId, Batch* batch, int first = 0)
 {
     // The lines in chunks of kLinesAtOnce, each chunk one statement; a
     // statement of a chunk size is prepared once per batch, or kept on the
@@ -120,7 +121,7 @@ void insertLines(const QSqlDatabase& db, const Voucher& v, qint64 voucherId, Bat
     const QVariant voucher = id32(voucherId, QStringLiteral("voucher id"));
     const int count = int(v.lines.size());
     QVariantList binds;
-    for (int first = 0; first < count; first += kLinesAtOnce) {
+    for (; first < count; first += kLinesAtOnce) {
         const int rows = std::min(kLinesAtOnce, count - first);
         binds.clear();
         for (int i = first; i < first + rows; ++i)
@@ -136,8 +137,9 @@ qint64 nextVoucherId(const QSqlDatabase& db, int companyId)
         {companyId}).value_or(QVariant(1)));
 }
 
-// prefix: the number prefix of the voucher's year and department, read
-// by the caller (a save reads it before taking the write lock).
+// Numbers a new voucher and writes its header and lines. prefix: the
+// number prefix of the voucher's year and department, read by the caller
+// (a save reads it before taking the write lock).
 Saved insertNew(const QSqlDatabase& db, const Voucher& v, Batch* batch, const QString& prefix)
 {
     Saved out;
@@ -152,13 +154,29 @@ Saved insertNew(const QSqlDatabase& db, const Voucher& v, Batch* batch, const QS
     // Batch::add; only those with one come here with a batch.)
     QVariantList binds = headerBinds(v, out.id, out.number);
     const QString refColumn = referenceColumn(v.reference);
+    QString header;
     if (!refColumn.isEmpty() && v.referenceId > 0) {
         binds << id32(v.referenceId, QStringLiteral("reference id"));
-        sql::exec(db, headerInsert(kHeaderColumns + QStringLiteral(", ") + refColumn, kHeaderMarks + QStringLiteral(",?")),
-                  binds);
+        header = headerInsert(kHeaderColumns + QStringLiteral(", ") + refColumn, kHeaderMarks + QStringLiteral(",?"));
     } else {
-        sql::exec(db, headerInsert(kHeaderColumns, kHeaderMarks), binds);
+        header = headerInsert(kHeaderColumns, kHeaderMarks);
     }
+    // On PostgreSQL the header and the first lines are one statement (the
+    // header's insert in a WITH), a round trip less while the company's
+    // write lock is held; the lines' foreign key is checked at the end of
+    // the statement, when the header is there. SQLite has no such WITH and
+    // no round trip to save.
+    int joined = 0;
+    if (!batch && sql::isPostgres(db)) {
+        joined = std::min(kLinesAtOnce, int(v.lines.size()));
+        const QVariant voucher = id32(out.id, QStringLiteral("voucher id"));
+        for (int i = 0; i < joined; ++i)
+            appendLineBinds(binds, v, voucher, size_t(i));
+        if (joined > 0)
+            header = QStringLiteral("WITH new_header AS (") + header + QStringLiteral(") ") + insertLinesSql(joined);
+    }
+    sql::exec(db, header, binds);
+    insertLines(db, v, out.id, batch, joined);
     // The source journal points to the journal drawn from it.
     if (v.reference == Reference::Journal && v.referenceId > 0)
         sql::exec(db, QStringLiteral(
@@ -240,7 +258,9 @@ Voucher checkedRecord(const Voucher& given)
 
 Saved writeChecked(const QSqlDatabase& db, const Voucher& v, Batch* batch, const QString& prefix = QString())
 {
-    const Saved out = v.existingId > 0 ? rewrite(db, v) : insertNew(db, v, batch, prefix);
+    if (v.existingId <= 0)
+        return insertNew(db, v, batch, prefix);  // header and lines
+    const Saved out = rewrite(db, v);
     insertLines(db, v, out.id, batch);
     return out;
 }

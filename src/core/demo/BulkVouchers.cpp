@@ -216,6 +216,7 @@ void addVouchers(const QSqlDatabase& db, qint64 count, int companyId, const Prog
         if (progress)
             progress(done, count);
     }
+    sql::refreshStatistics(db);
 }
 
 } // namespace kv7jr208::demo

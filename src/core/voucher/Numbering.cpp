@@ -61,67 +61,63 @@ QString nextJournalNo(const QSqlDatabase& db, int companyId, const QString& pref
     const int n = int(prefix.size());
     // Comparisons in byte order on both backends, so that every number of
     // one length that starts with the prefix and has a digit tail lies
-    // between prefix+"00..0" and prefix+"99..9", and the index is read in
-    // that order.
+    // between prefix+"0" and prefix+":" (the character after "9"), and the
+    // index is read in that order.
     const QString c = pg ? QStringLiteral(" COLLATE \"C\"") : QString();
     const QString digitsOnly = pg ? QStringLiteral("substr(JournalNo, ?) ~ '^[0-9]+$'")
                                   : QStringLiteral("substr(JournalNo, ?) NOT GLOB '*[^0-9]*'");
-    const QString longest = QStringLiteral(
-        "SELECT length(JournalNo) FROM JournalTransHeader WHERE CompanyID = ? AND length(JournalNo) > ? "
-        "AND length(JournalNo) < ? ORDER BY length(JournalNo) DESC LIMIT 1");
-    const QString greatest = QStringLiteral(
-        "SELECT JournalNo FROM JournalTransHeader WHERE CompanyID = ? AND length(JournalNo) = ? "
-        "AND JournalNo") + c + QStringLiteral(" >= ? AND JournalNo") + c + QStringLiteral(" <= ? AND ")
-        + digitsOnly + QStringLiteral(" ORDER BY JournalNo") + c + QStringLiteral(" DESC LIMIT 1");
+    // Tails of 19 digits and more are sought only up to the largest 64-bit
+    // value written in as many digits (leading zeros before it): whatever
+    // lies above is too large to be a number of the series and is passed
+    // over inside the same index range, without reading it.
+    const QString zeros = pg ? QStringLiteral("repeat('0', lengths.len - ? - 19)")
+                             : QStringLiteral("replace(hex(zeroblob(lengths.len - ? - 19)), '00', '0')");
+    static const QString kLargestTail = QString::number(std::numeric_limits<qint64>::max());
+    // One statement: the company's next voucher id, and for every length of
+    // number longer than the prefix (longest first, each found through the
+    // numbering index from the one before) the greatest number of that
+    // length in the prefix's series. The lengths of other prefixes' numbers
+    // (last year's longer series) cost an index seek each, not a round trip.
+    const QString statement =
+        QStringLiteral(
+            "WITH RECURSIVE lengths(len) AS ("
+            "SELECT (SELECT length(JournalNo) FROM JournalTransHeader WHERE CompanyID = ? "
+            "AND length(JournalNo) > ? ORDER BY length(JournalNo) DESC LIMIT 1) "
+            "UNION ALL SELECT (SELECT length(JournalNo) FROM JournalTransHeader WHERE CompanyID = ? "
+            "AND length(JournalNo) > ? AND length(JournalNo) < lengths.len ORDER BY length(JournalNo) DESC LIMIT 1) "
+            "FROM lengths WHERE lengths.len IS NOT NULL) "
+            "SELECT ids.id, lengths.len, (SELECT JournalNo FROM JournalTransHeader WHERE CompanyID = ? "
+            "AND length(JournalNo) = lengths.len AND JournalNo")
+        + c + QStringLiteral(" >= ? AND JournalNo") + c
+        + QStringLiteral(" <= CASE WHEN lengths.len - ? < 19 THEN ? ELSE ? || ") + zeros + QStringLiteral(" || '")
+        + kLargestTail + QStringLiteral("' END AND ") + digitsOnly + QStringLiteral(" ORDER BY JournalNo") + c
+        + QStringLiteral(
+            " DESC LIMIT 1) "
+            "FROM (SELECT COALESCE(max(JournalTransID), 0) + 1 AS id FROM JournalTransHeader WHERE CompanyID = ?) ids "
+            "LEFT JOIN lengths ON lengths.len IS NOT NULL ORDER BY lengths.len DESC");
+    const std::vector<QVariantList> found = sql::rows(
+        db, statement,
+        {companyId, n, companyId, n, companyId, prefix + QLatin1Char('0'), n, prefix + QLatin1Char(':'), prefix, n,
+         n + 1, companyId},
+        3);
+    if (nextVoucherId)
+        *nextVoucherId = found.empty() ? 1 : sql::toInt(found.front().at(0));
 
     // From the longest numbers down: among tails of one length the greatest
     // text is the greatest number. A tail without a leading zero beats every
     // shorter tail, so the search stops at the first such tail; tails with
     // leading zeros ("007") make it look at the shorter lengths as well.
-    // Tails of 19 digits and more are sought only up to the largest 64-bit
-    // value written in as many digits (leading zeros before it): whatever
-    // lies above is too large to be a number of the series and is passed
-    // over inside the same index range, without reading it.
-    static const QString kLargestTail = QString::number(std::numeric_limits<qint64>::max());
     std::optional<qint64> best;
-    qint64 below = std::numeric_limits<qint32>::max();
-    // The first step with the id: both sub-selects as columns of one row,
-    // the length null when there is no longer number.
-    static const QString longestWithId = QStringLiteral(
-        "SELECT (SELECT length(JournalNo) FROM JournalTransHeader WHERE CompanyID = ? AND length(JournalNo) > ? "
-        "AND length(JournalNo) < ? ORDER BY length(JournalNo) DESC LIMIT 1), "
-        "(SELECT COALESCE(max(JournalTransID), 0) + 1 FROM JournalTransHeader WHERE CompanyID = ?)");
-    for (;;) {
-        std::optional<QVariant> len;
-        if (nextVoucherId) {
-            const auto row = sql::firstRow(db, longestWithId, {companyId, n, below, companyId}, 2);
-            *nextVoucherId = row ? sql::toInt(row->at(1)) : 1;
-            if (row && !row->at(0).isNull())
-                len = row->at(0);
-            nextVoucherId = nullptr;
-        } else {
-            len = sql::scalar(db, longest, {companyId, n, below});
+    for (const QVariantList& row : found) {
+        if (row.at(2).isNull())
+            continue;
+        const QString number = row.at(2).toString();
+        if (const auto tail = numericTail(number, prefix)) {
+            if (!best || *tail > *best)
+                best = tail;
+            if (number.at(n) != QLatin1Char('0'))
+                break;
         }
-        if (!len)
-            break;
-        const qint64 length = sql::toInt(*len);
-        const int k = int(length) - n;
-        const QString highestTail = k < kLargestTail.size()
-                                        ? QString(k, QLatin1Char('9'))
-                                        : QString(k - kLargestTail.size(), QLatin1Char('0')) + kLargestTail;
-        const auto found = sql::scalar(db, greatest,
-                                       {companyId, length, prefix + QString(k, QLatin1Char('0')),
-                                        prefix + highestTail, n + 1});
-        if (found) {
-            const QString number = found->toString();
-            if (const auto tail = numericTail(number, prefix)) {
-                if (!best || *tail > *best)
-                    best = tail;
-                if (number.at(n) != QLatin1Char('0'))
-                    break;
-            }
-        }
-        below = length;
     }
     const qint64 highest = best.value_or(0);
     if (highest == std::numeric_limits<qint64>::max())

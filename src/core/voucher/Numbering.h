@@ -22,14 +22,14 @@ QString journalPrefix(const QSqlDatabase& db, int companyId, int financialId, in
 // longer than the prefix whose tail is all digits count; the series spans
 // every year and department of the company that uses the same prefix.
 // Seeks the maximum through the numbering index, one length at a time,
-// rather than reading every number of the company. Tails are 64-bit: a
-// tail too large for that (another program's number, a typing slip) is no
+// rather than reading every number of the company, all in one statement.
+// Tails are 64-bit: a tail too large for that (another program's number, a typing slip) is no
 // number of the series, as a tail with a letter is not, and the series
 // goes on past it. Only a series whose greatest tail is the largest 64-bit
 // value cannot go on; that is refused with JournalError.
 // nextVoucherId: when given, also the company's next voucher id (the
 // greatest id plus one, 1 when there is none), read in the same statement
-// as the first step of the number, so a save reads both in one round trip.
+// as the number, so a save reads both in one round trip.
 QString nextJournalNo(const QSqlDatabase& db, int companyId, const QString& prefix,
                       qint64* nextVoucherId = nullptr);
 
