@@ -378,6 +378,15 @@ std::vector<QVariantList> rows(const QSqlDatabase& db, const QString& sql, const
     });
 }
 
+void read(const QSqlDatabase& db, const QString& sql, const QVariantList& binds,
+          const std::function<void(QSqlQuery&)>& read)
+{
+    runRead(db, sql, binds, [&read](QSqlQuery& q) {
+        read(q);
+        return true;
+    });
+}
+
 int exec(const QSqlDatabase& db, const QString& sql, const QVariantList& binds)
 {
     return runRead(db, sql, binds, [](QSqlQuery& q) { return q.numRowsAffected(); });

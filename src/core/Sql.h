@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -60,6 +61,13 @@ std::optional<QVariantList> firstRow(const QSqlDatabase& db, const QString& sql,
 // one statement, not for reading a table.
 std::vector<QVariantList> rows(const QSqlDatabase& db, const QString& sql, const QVariantList& binds, int columns,
                                int limit = 0);
+// Runs sql with binds and hands the active query to read, which steps
+// through its rows; the query is finished afterwards, also when read
+// throws. With values the statement is the connection's kept one, as in
+// scalar: a statement run again and again (a window's fill) is prepared
+// once.
+void read(const QSqlDatabase& db, const QString& sql, const QVariantList& binds,
+          const std::function<void(QSqlQuery&)>& read);
 // The number of rows a statement changed.
 int exec(const QSqlDatabase& db, const QString& sql, const QVariantList& binds = {});
 

@@ -46,13 +46,11 @@ bool clsGridLayout::fnGridSettings(int userId, int companyId, QTableView* grid, 
     QHeaderView* header = grid->horizontalHeader();
     const QString name = grid->objectName();
     if (apply) {
-        QSqlQuery q = sql::run(db, QStringLiteral(
-            "SELECT colindex, width FROM agridlayout WHERE userid = ? AND companyid = ? AND gridname = ?"),
-            {userId, companyId, name});
         QList<QPair<int, int>> widths;
-        while (q.next())
-            widths.append({int(sql::toInt(q.value(0))), int(sql::toInt(q.value(1)))});
-        q.finish();
+        for (const QVariantList& row : sql::rows(db, QStringLiteral(
+                 "SELECT colindex, width FROM agridlayout WHERE userid = ? AND companyid = ? AND gridname = ?"),
+                 {userId, companyId, name}, 2))
+            widths.append({int(sql::toInt(row.at(0))), int(sql::toInt(row.at(1)))});
         for (const auto& [col, width] : widths) {
             if (col < 0 || col >= header->count() || header->isSectionHidden(col) || width <= 0)
                 continue;

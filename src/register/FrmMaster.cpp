@@ -361,15 +361,13 @@ void FrmMaster::EnableOrDisableButtons()
         // after an empty search result Duplicate would otherwise stay off
         // for as long as the window is open.
         cmdDuplicate->setEnabled(HasRight(QStringLiteral("N")));
-        QSqlQuery q = sql::run(adocon, QStringLiteral(
+        const auto row = sql::firstRow(adocon, QStringLiteral(
             "SELECT Cancelled, Posted, JournalTransDate FROM JournalTransHeader "
             "WHERE CompanyID = ? AND JournalTransID = ?"),
-            {GIntCompanyID, id.toLongLong()});
-        const bool found = q.next();
-        const bool cancelled = found && sql::flag(q.value(0));
-        const bool posted = found && sql::flag(q.value(1));
-        const QDate date = found ? sql::date(q.value(2)) : QDate();
-        q.finish();
+            {GIntCompanyID, id.toLongLong()}, 3);
+        const bool cancelled = row && sql::flag(row->at(0));
+        const bool posted = row && sql::flag(row->at(1));
+        const QDate date = row ? sql::date(row->at(2)) : QDate();
         if (cancelled) {
             CmdDelete->setEnabled(false);
             cmdUpdate->setEnabled(false);

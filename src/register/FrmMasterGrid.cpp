@@ -84,10 +84,9 @@ namespace {
 // The short values (up to 16 bytes) of one column, each kept once with the
 // grid cell made of it, so a value met again costs a look-up and shares
 // the cell's text. A column of mostly distinct values (ids, numbers) stops
-// looking once the table is full and still misses, or as soon as its first
-// 512 look-ups have found less than one in eight: each look-up that misses
-// costs a probe of the table, which the fill of the register's date window
-// paid on every row of its ids and numbers.
+// looking as SharingTrial says: each look-up that misses costs a probe of
+// the table, which the fill of the register's date window paid on every
+// row of its ids and numbers.
 class ShortValues {
 public:
     // The size an integer's 8 bytes are looked up with (no text has it).
@@ -103,17 +102,14 @@ public:
         for (size_t i = k.hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
             const Slot& s = m_slots[i];
             if (s.size < 0) {
-                ++m_lookups;
-                if ((m_count >= kMax && ++m_missesWhenFull > kMax)
-                    || (m_lookups == kTrial && m_hits < kTrial / 8)) {
+                if (!m_trial.pays(false, m_count)) {
                     m_off = true;
                     m_slots = std::vector<Slot>();
                 }
                 return nullptr;
             }
             if (s.size == size && s.a == k.a && s.b == k.b) {
-                ++m_lookups;
-                ++m_hits;
+                m_trial.pays(true, m_count);
                 return &s.cell;
             }
         }
@@ -121,7 +117,7 @@ public:
 
     void add(const char* data, int size, const QString& cell)
     {
-        if (m_off || (size > 16 && size != kIntegerSize) || m_count >= kMax)
+        if (m_off || (size > 16 && size != kIntegerSize) || m_count >= SharingTrial::kMax)
             return;
         if (m_slots.empty())
             m_slots.resize(kSlots);
@@ -134,9 +130,7 @@ public:
     }
 
 private:
-    static constexpr size_t kSlots = 8192;  // a power of two
-    static constexpr int kMax = 4096;       // at most half full
-    static constexpr int kTrial = 512;      // look-ups before the share of hits is judged
+    static constexpr size_t kSlots = 8192;  // a power of two, at least twice SharingTrial::kMax
     struct Key {
         quint64 a = 0, b = 0;
         size_t hash = 0;
@@ -159,8 +153,7 @@ private:
     }
     std::vector<Slot> m_slots;
     int m_count = 0;
-    int m_missesWhenFull = 0;
-    int m_lookups = 0, m_hits = 0;
+    SharingTrial m_trial;
     bool m_off = false;
 };
 
@@ -312,18 +305,18 @@ void FrmMaster::GridPopulate(const QString& sqlText, const QVariantList& binds, 
         // can; anything that reader does not take is read again here.
         m_lastFillDirect = fillFromSqlite(sqlText, binds, maxLengths);
         if (!m_lastFillDirect) {
-            QSqlQuery q = sql::run(adocon, sqlText, binds);
-            const int n = q.record().count();
-            maxLengths = QVector<int>(n + 1, 0);
-            m_grid->beginFill(n);
-            const QVector<bool> dates = dateColumns(q.record());
-            QStringList cells;
-            cells.reserve(n);
-            while (q.next()) {
-                recordTexts(q, dates, n, &maxLengths, cells);
-                m_grid->appendRowDuringFill(cells);
-            }
-            q.finish();
+            sql::read(adocon, sqlText, binds, [&](QSqlQuery& q) {
+                const int n = q.record().count();
+                maxLengths = QVector<int>(n + 1, 0);
+                m_grid->beginFill(n);
+                const QVector<bool> dates = dateColumns(q.record());
+                QStringList cells;
+                cells.reserve(n);
+                while (q.next()) {
+                    recordTexts(q, dates, n, &maxLengths, cells);
+                    m_grid->appendRowDuringFill(cells);
+                }
+            });
         }
         const int n = m_grid->columnCount();
         if (m_grid->rowCount() == 0)
@@ -368,18 +361,14 @@ void FrmMaster::SetGridHeaders(const QString& tableName, QVector<int>& maxLength
 {
     cboColNames->clear();
     cboSearch->clear();
-    QSqlQuery q = sql::run(adocon, QStringLiteral(
-        "SELECT tc.columnheader, tc.columnname FROM atables t, atablecolumns tc "
-        "WHERE t.tableid = tc.tableid AND t.tablename = ? ORDER BY tc.columnorder"), {tableName});
-    int catalogueRows = 0;
+    const std::vector<QVariantList> catalogue = sql::rows(adocon, QStringLiteral(
+        "SELECT tc.columnheader FROM atables t, atablecolumns tc "
+        "WHERE t.tableid = tc.tableid AND t.tablename = ? ORDER BY tc.columnorder"), {tableName}, 1);
+    const int catalogueRows = int(catalogue.size());
     QStringList headers;
-    while (q.next()) {
-        ++catalogueRows;
-        if (catalogueRows == 1)
-            continue;  // describes the hidden id column
-        headers << sql::text(q.value(0));
-    }
-    q.finish();
+    // (The first row describes the hidden id column.)
+    for (size_t i = 1; i < catalogue.size(); ++i)
+        headers << sql::text(catalogue[i].at(0));
     const int cols = m_grid->columnCount();
     for (int k = 1; k <= headers.size() && k < cols; ++k) {
         const QString& h = headers[k - 1];
@@ -403,14 +392,18 @@ void FrmMaster::SetGridHeaders(const QString& tableName, QVector<int>& maxLength
 void FrmMaster::refreshVoucherRow(const QString& conditionColumn, int voucherId)
 {
     const BoundQuery one = singleRowQuery({GStrMasterSql, GStrMasterBinds}, conditionColumn, voucherId);
-    QSqlQuery q = sql::run(adocon, one.sql, one.binds);
-    if (!q.next())
-        return;
     const int n = Cols();
-    const QSqlRecord rec = q.record();
     QStringList cells;
-    recordTexts(q, dateColumns(rec), std::min(n, int(rec.count())), nullptr, cells);
-    q.finish();
+    bool found = false;
+    sql::read(adocon, one.sql, one.binds, [&](QSqlQuery& q) {
+        found = q.next();
+        if (found) {
+            const QSqlRecord rec = q.record();
+            recordTexts(q, dateColumns(rec), std::min(n, int(rec.count())), nullptr, cells);
+        }
+    });
+    if (!found)
+        return;
     if (GStrMasterNewEditFlag != QLatin1String("E")) {
         if (Rows() == 2 && TextMatrix(1, 0).isEmpty()) {
             for (int c = 0; c < n; ++c)

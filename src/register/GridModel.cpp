@@ -79,21 +79,23 @@ QString GridModel::intern(int column, const QString& s)
         return s;
     // Neighbouring rows mostly repeat a text ("No", the same date): the
     // last shared text is tried before the hash.
-    if (s == pool.last)
+    if (s == pool.last) {
+        pool.trial.pays(true, 0);
         return pool.last;
+    }
     auto it = pool.texts.constFind(s);
     if (it != pool.texts.constEnd()) {
+        pool.trial.pays(true, 0);
         pool.last = it.value();
         return pool.last;
     }
-    if (pool.texts.size() < 4096) {
-        pool.texts.insert(s, s);
-    } else {
-        // A full pool that still misses holds a column of mostly distinct
-        // texts (ids, numbers): sharing gains nothing there, so stop looking.
-        if (++pool.missesWhenFull > 4096)
-            pool.off = true;
+    if (!pool.trial.pays(false, int(pool.texts.size()))) {
+        pool.off = true;
+        pool.texts = QHash<QString, QString>();
+        return s;
     }
+    if (pool.texts.size() < SharingTrial::kMax)
+        pool.texts.insert(s, s);
     return s;
 }
 

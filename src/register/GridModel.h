@@ -14,6 +14,34 @@
 
 namespace kv7jr208 {
 
+// Whether keeping each repeated short text of a column once pays, for the
+// tables that share a column's texts while a grid fills: at most kMax texts
+// are kept. Sharing stops when the first kTrial look-ups found less than
+// one in eight, or once the table is full and keeps missing (kMax misses):
+// a column of mostly distinct values (ids, numbers) would otherwise pay a
+// look-up and an insertion for every row.
+class SharingTrial {
+public:
+    static constexpr int kMax = 4096;
+    // Counts a look-up (hit: it found a text kept before) with `kept` texts
+    // in the table; false once sharing does not pay.
+    bool pays(bool hit, int kept)
+    {
+        ++m_lookups;
+        if (hit) {
+            ++m_hits;
+            return true;
+        }
+        if (kept >= kMax && ++m_missesWhenFull > kMax)
+            return false;
+        return !(m_lookups == kTrial && m_hits < kTrial / 8);
+    }
+
+private:
+    static constexpr int kTrial = 512;
+    int m_lookups = 0, m_hits = 0, m_missesWhenFull = 0;
+};
+
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -149,7 +177,7 @@ private:
     struct Pool {
         QHash<QString, QString> texts;  // shared short texts
         QString last;                   // the text shared last
-        int missesWhenFull = 0;
+        SharingTrial trial;
         bool off = false;
     };
     QVector<Pool> m_pool;  // per column
