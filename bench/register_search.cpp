@@ -115,10 +115,11 @@ int main(int argc, char** argv)
 
     // 2. The search among the rows: the first key sorts by the column, the
     //    keys after it only read the rows. The text is the greatest number,
-    //    so the rows are read to the end. Choosing the search column starts
-    //    working out its text order on a thread; the first key is timed
-    //    both when it comes at once (it waits for that work) and when the
-    //    order is ready (the user chose the column a moment before typing).
+    //    so the rows are read to the end. The number's text order is worked
+    //    out on a thread once per fill (and again when the search column is
+    //    chosen after a change); the first key is timed when it comes the
+    //    instant the column is chosen, when the order is surely ready, and
+    //    the instant a fill ends (it waits for the fill's work).
     {
         frm.chkSearchAll->setChecked(false);
         QString last;
@@ -153,6 +154,21 @@ int main(int argc, char** argv)
                        rows, worst, plain, bench::peakMiB());
             bench::row("  the same, CPU time of this thread (best)", rows, bestCpu, 0, bench::peakMiB());
             bench::row("  the same, CPU time of this thread (worst)", rows, worstCpu, 0, bench::peakMiB());
+        }
+        {
+            double best = 1e300, worst = 0;
+            for (int i = 0; i < 3; ++i) {
+                frm.GridPopulate(year.sql, year.binds, QStringLiteral("JournalTransHeader"));
+                frm.txtsearch->setText(last.left(3));
+                frm.cboSearch->setCurrentIndex(frm.cboSearch->findText(QStringLiteral("JournalNo")));
+                const double wall = ms([&] { frm.SearchTheWordInGrid(); });
+                best = std::min(best, wall);
+                worst = std::max(worst, wall);
+            }
+            const double plain = plainSort(frm, 1, false);
+            bench::row("grid search: first key the instant a fill ends (best)", rows, best, plain, bench::peakMiB());
+            bench::row("grid search: first key the instant a fill ends (worst)", rows, worst, plain,
+                       bench::peakMiB());
         }
         frm.txtsearch->setText(last);
         double next = 1e300, nextWorst = 0, nextCpu = 1e300;

@@ -336,6 +336,10 @@ void FrmMaster::GridPopulate(const QString& sqlText, const QVariantList& binds, 
         clsGridLayout layout;
         layout.fnGridSettings(GIntUserID, GIntCompanyID, GrdMaster, adocon, true);
         setRow(Rows() - 1);
+        // The search among the rows sorts by its column on the first key;
+        // the number's text order, the one costly to work out, is worked
+        // out once per fill while the user goes on (a large grid only).
+        m_grid->prepareTextOrder(kRegisterNumberColumn);
     });
 }
 

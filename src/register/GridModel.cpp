@@ -1,6 +1,7 @@
 #include "register/GridModel.h"
 
 #include <QBrush>
+#include <QSet>
 #include <algorithm>
 #include <array>
 #include <array>
@@ -625,6 +626,11 @@ void GridModel::prepareTextOrder(int column)
     const QString* cells = std::as_const(m_cells).constData();
     const int rows = m_rows, cols = m_cols;
     m_worker = std::thread([this, cells, rows, cols, column] {
+        // A column of few distinct texts is sorted by rank in one pass on
+        // the sort's own turn: nothing to prepare, and an order prepared
+        // for another column stays.
+        if (hasFewTexts(cells, cols, column, rows))
+            return;
         TextRanks ranks;
         ranks.column = column;
         if (TextOrder(cells, cols, column, &m_cancel).sort(rows, ranks.order, ranks.tied))
@@ -637,7 +643,10 @@ void GridModel::waitForTextOrder()
     if (!m_worker.joinable())
         return;
     m_worker.join();
-    if (m_ready.column == m_preparing && !m_cancel)
+    // The worker leaves an order only when it finished it: one finished
+    // before a stop is kept (a change of the cells forgets it right after
+    // the stop).
+    if (m_ready.column >= 0 && m_ready.column == m_preparing)
         m_prepared = std::move(m_ready);
     m_ready = TextRanks();
     m_preparing = -1;
@@ -656,11 +665,21 @@ void GridModel::cellsChanging()
     m_sortedColumn = -1;
 }
 
+bool GridModel::hasFewTexts(const QString* cells, int cols, int column, int rows)
+{
+    QSet<QStringView> seen;
+    for (int r = 0; r < rows; ++r) {
+        seen.insert(cells[qsizetype(r) * cols + column]);
+        if (int(seen.size()) > kFewTexts)
+            return false;
+    }
+    return true;
+}
+
 bool GridModel::orderByRank(int column, bool descending, QVector<int>& order)
 {
     // Each kept row's rank: that of its text among the column's distinct
     // texts, when there are few of them.
-    constexpr int kFewTexts = 4096;
     std::vector<int> rowRank(static_cast<size_t>(m_rows));
     QHash<QStringView, int> group;
     std::vector<QStringView> texts;
@@ -669,7 +688,7 @@ bool GridModel::orderByRank(int column, bool descending, QVector<int>& order)
         auto it = group.constFind(t);
         if (it == group.constEnd()) {
             if (int(texts.size()) >= kFewTexts)
-                return false;
+                return false;  // (as hasFewTexts)
             it = group.insert(t, int(texts.size()));
             texts.push_back(t);
         }

@@ -124,9 +124,14 @@ public:
     // search among the rows, which sorts by the column on its first key,
     // finds it ready. A sort by the column waits for the work still under
     // way. Does nothing for fewer than kPrepareFrom rows or for a column
-    // whose order is ready. Any change of a cell stops the work and forgets
-    // the order.
+    // whose order is ready; a column of few distinct texts (the rank sort's
+    // kind) gets no order and leaves the order of another column ready.
+    // Starting another column stops the work under way. Any change of a
+    // cell stops the work and forgets the order.
     void prepareTextOrder(int column);
+    // The column whose text order is ready or being worked out, -1 when
+    // none.
+    int textOrderColumn() const { return m_preparing >= 0 ? m_preparing : m_prepared.column; }
     // Waits for the order being prepared, if any.
     void waitForTextOrder();
     static constexpr int kPrepareFrom = 20000;
@@ -147,6 +152,11 @@ private:
     // false when the column has too many distinct texts for it. Orders
     // list kept rows in the order they are to be shown.
     bool orderByRank(int column, bool descending, QVector<int>& order);
+    // The most distinct texts a column may have for orderByRank.
+    static constexpr int kFewTexts = 4096;
+    // True when the column's texts in rows kept rows of cells (`cols` a
+    // row) hold at most kFewTexts distinct ones.
+    static bool hasFewTexts(const QString* cells, int cols, int column, int rows);
     quint8 colorIndex(const QColor& c);
     // The kept rows by the text of a column: order[i] = the kept row that
     // comes i-th, rows of equal texts in the order they are kept, and

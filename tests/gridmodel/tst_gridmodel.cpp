@@ -118,6 +118,7 @@ private slots:
     void textSortsMatchTheStableSort();
     void preparedOrderMatchesTheStableSort_data();
     void preparedOrderMatchesTheStableSort();
+    void preparedOrderStaysForAColumnOfFewTexts();
 };
 
 void TstGridModel::rankSortsMatchTheStableSort_data()
@@ -219,4 +220,25 @@ void TstGridModel::preparedOrderMatchesTheStableSort()
 }
 
 QTEST_MAIN(TstGridModel)
+// Choosing a column of few texts (Yes/No), which the rank sort handles
+// without any preparation, keeps the order worked out for the column of
+// many texts (the register's numbers, prepared once per fill); a change of
+// a cell forgets it.
+void TstGridModel::preparedOrderStaysForAColumnOfFewTexts()
+{
+    GridModel g;
+    fillTexts(g, QStringLiteral("mixed case, blanks, numbers with letters"), GridModel::kPrepareFrom + 1000);
+    g.prepareTextOrder(1);
+    g.waitForTextOrder();
+    QCOMPARE(g.textOrderColumn(), 1);
+    g.prepareTextOrder(2);
+    g.waitForTextOrder();
+    QCOMPARE(g.textOrderColumn(), 1);
+    const Rows expected = plainSort(rowsOf(g), 1, false);
+    g.sortRows(1, GridModel::SortKind::TextAscending);
+    QCOMPARE(rowsOf(g), expected);
+    g.setText(7, 2, QStringLiteral("Maybe"));
+    QCOMPARE(g.textOrderColumn(), -1);
+}
+
 #include "tst_gridmodel.moc"

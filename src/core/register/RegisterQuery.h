@@ -18,6 +18,11 @@ struct BoundQuery {
     QVariantList binds;
 };
 
+// The columns of the register's queries: 0 the voucher id (hidden in the
+// grid), 1 the number, 2 the date, then Cancelled, Posted and Confirmed as
+// "Yes"/"No". The number is the one column of many distinct texts.
+constexpr int kRegisterNumberColumn = 1;
+
 // departmentId 0 lists every department of the company.
 BoundQuery registerListQuery(int companyId, int financialId, int departmentId, const QDate& fromDate);
 
