@@ -25,6 +25,7 @@
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 #ifdef JOURNAL_SQLITE_C_API
 #include <sqlite3.h>
@@ -89,18 +90,21 @@ double threadCpuMs()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-Timing best(int runs, const std::function<void()>& fn)
+// Runs the works in turn, one run of each per round, keeping each one's
+// best times: a slow or quick moment of the machine (shared with other
+// work) falls on all of them alike rather than on whichever ran through it.
+void bestInTurn(int rounds, const std::vector<std::pair<Timing*, std::function<void()>>>& works)
 {
-    Timing b;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        const double c0 = threadCpuMs();
-        t.start();
-        fn();
-        b.wall = std::min(b.wall, t.nsecsElapsed() / 1e6);
-        b.cpu = std::min(b.cpu, threadCpuMs() - c0);
+    for (int i = 0; i < rounds; ++i) {
+        for (const auto& [b, fn] : works) {
+            QElapsedTimer t;
+            const double c0 = threadCpuMs();
+            t.start();
+            fn();
+            b->wall = std::min(b->wall, t.nsecsElapsed() / 1e6);
+            b->cpu = std::min(b->cpu, threadCpuMs() - c0);
+        }
     }
-    return b;
 }
 
 void header()
@@ -170,33 +174,35 @@ int main(int argc, char** argv)
     // 1. The register's load with the date window.
     const BoundQuery windowQuery = registerListQuery(GIntCompanyID, GIntFinancialID, 0,
                                                      registerWindowStart(login.processDate, windowDays));
-    qint64 rows = 0;
-    const Timing base1 = best(3, [&] { rows = bench::plainRead(db, windowQuery.sql, windowQuery.binds); });
-    qint64 limitRows = 0;
-    const Timing limit1 = best(3, [&] { limitRows = limitRead(db, windowQuery.sql, windowQuery.binds); });
+    qint64 rows = 0, limitRows = 0;
+    Timing base1, limit1, ours1;
+    bestInTurn(3, {{&base1, [&] { rows = bench::plainRead(db, windowQuery.sql, windowQuery.binds); }},
+                   {&limit1, [&] { limitRows = limitRead(db, windowQuery.sql, windowQuery.binds); }},
+                   {&ours1, [&] {
+                        FrmMaster frm;
+                        frm.adocon = db;
+                        frm.load();
+                        if (frm.Rows() - 1 != rows)
+                            std::fprintf(stderr, "row count differs: %d vs %lld\n", frm.Rows() - 1,
+                                         static_cast<long long>(rows));
+                    }}});
     if (limitRows >= 0 && limitRows != rows)
         std::fprintf(stderr, "limit rows differ: %lld vs %lld\n", static_cast<long long>(limitRows),
                      static_cast<long long>(rows));
-    const Timing ours1 = best(3, [&] {
-        FrmMaster frm;
-        frm.adocon = db;
-        frm.load();
-        if (frm.Rows() - 1 != rows)
-            std::fprintf(stderr, "row count differs: %d vs %lld\n", frm.Rows() - 1, static_cast<long long>(rows));
-    });
     row("register load (date window)", rows, ours1, limit1, limitRows >= 0, base1);
 
     // 2. GridPopulate of the whole financial year.
     const BoundQuery yearQuery = registerListQuery(GIntCompanyID, GIntFinancialID, 0, yearStart);
-    const Timing base2 = best(3, [&] { rows = bench::plainRead(db, yearQuery.sql, yearQuery.binds); });
-    const Timing limit2 = best(3, [&] { limitRows = limitRead(db, yearQuery.sql, yearQuery.binds); });
     FrmMaster frm;
     frm.adocon = db;
     frm.load();
     const double before = bench::rssMiB();
-    const Timing ours2 = best(3, [&] {
-        frm.GridPopulate(yearQuery.sql, yearQuery.binds, QStringLiteral("JournalTransHeader"));
-    });
+    Timing base2, limit2, ours2;
+    bestInTurn(3, {{&base2, [&] { rows = bench::plainRead(db, yearQuery.sql, yearQuery.binds); }},
+                   {&limit2, [&] { limitRows = limitRead(db, yearQuery.sql, yearQuery.binds); }},
+                   {&ours2, [&] {
+                        frm.GridPopulate(yearQuery.sql, yearQuery.binds, QStringLiteral("JournalTransHeader"));
+                    }}});
     const double grid = bench::rssMiB() - before;
     row("GridPopulate (whole financial year)", rows, ours2, limit2, limitRows >= 0, base2);
     std::printf("\ngrid of %lld rows holds about %.0f MiB more than the window's grid; %s\n",
