@@ -18,6 +18,8 @@ GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent)
 GridModel::~GridModel()
 {
     stopPreparing();
+    if (m_releaser.joinable())
+        m_releaser.join();
 }
 
 int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
@@ -61,7 +63,23 @@ void GridModel::beginFill(int columns)
     m_filling = true;
     m_cols = std::max(0, columns);
     m_rows = 0;
-    m_cells.clear();
+    // The cells of a large fill before are released on a thread of their
+    // own while this fill reads its rows: freeing a whole year's texts one
+    // by one cost the window's thread about a tenth of the fill. They go
+    // within the first rows of the new fill, whose texts take the freed
+    // memory, so the grid's peak stays that of one fill. (Each text is
+    // touched by that thread alone; texts shared with others are counted
+    // atomically.)
+    if (m_releaser.joinable())
+        m_releaser.join();
+    if (m_cells.size() >= kReleaseAsideFrom) {
+        QVector<QString> old;
+        old.swap(m_cells);
+        m_cells.reserve(old.size());
+        m_releaser = std::thread([cells = std::move(old)]() mutable { cells = QVector<QString>(); });
+    } else {
+        m_cells.clear();
+    }
     m_order.clear();
     m_position.clear();
     m_colors.clear();

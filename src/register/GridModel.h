@@ -135,6 +135,8 @@ public:
     // Waits for the order being prepared, if any.
     void waitForTextOrder();
     static constexpr int kPrepareFrom = 20000;
+    // The fewest cells a fill hands to a thread to release (beginFill).
+    static constexpr int kReleaseAsideFrom = 200000;
 
     // True when a text reads as a number.
     static bool isNumeric(const QString& s);
@@ -203,6 +205,8 @@ private:
     std::atomic<bool> m_cancel{false};
     int m_preparing = -1;
     TextRanks m_ready;
+    // The thread releasing the cells of the fill before.
+    std::thread m_releaser;
 };
 
 } // namespace kv7jr208

@@ -119,6 +119,7 @@ private slots:
     void preparedOrderMatchesTheStableSort_data();
     void preparedOrderMatchesTheStableSort();
     void preparedOrderStaysForAColumnOfFewTexts();
+    void refillOfALargeGridKeepsTextsTakenBefore();
 };
 
 void TstGridModel::rankSortsMatchTheStableSort_data()
@@ -239,6 +240,29 @@ void TstGridModel::preparedOrderStaysForAColumnOfFewTexts()
     QCOMPARE(rowsOf(g), expected);
     g.setText(7, 2, QStringLiteral("Maybe"));
     QCOMPARE(g.textOrderColumn(), -1);
+}
+
+// A large grid's cells are released on a thread when it is filled again:
+// the new cells are the new fill's, and texts taken from the old fill
+// (shared with the released cells) stay whole.
+void TstGridModel::refillOfALargeGridKeepsTextsTakenBefore()
+{
+    GridModel g;
+    const int rows = GridModel::kReleaseAsideFrom / 3 + 10;
+    QStringList taken;
+    for (int round = 0; round < 3; ++round) {
+        g.beginFill(3);
+        for (int i = 0; i < rows; ++i)
+            g.appendRowDuringFill({QString::number(i), QStringLiteral("R%1/%2").arg(round).arg(i),
+                                   i % 2 ? QStringLiteral("No") : QStringLiteral("Yes")});
+        g.endFill();
+        QCOMPARE(g.rowCount(), rows);
+        QCOMPARE(g.text(rows - 1, 1), QStringLiteral("R%1/%2").arg(round).arg(rows - 1));
+        QCOMPARE(g.text(4, 2), QStringLiteral("Yes"));
+        taken << g.text(0, 1) << g.text(rows / 2, 1);
+    }
+    QCOMPARE(taken, (QStringList{"R0/0", QStringLiteral("R0/%1").arg(rows / 2), "R1/0",
+                                 QStringLiteral("R1/%1").arg(rows / 2), "R2/0", QStringLiteral("R2/%1").arg(rows / 2)}));
 }
 
 #include "tst_gridmodel.moc"
