@@ -105,7 +105,7 @@ QString nextJournalNo(const QSqlDatabase& db, int companyId, const QString& pref
 
     // From the longest numbers down: among tails of one length the greatest
     // text is the greatest number. A tail without a leading zero beats every
-    // shorter tail, so the search stops at the first such tail; tails with
+    // shorter tail, so the reading stops at the first such tail; tails with
     // leading zeros ("007") make it look at the shorter lengths as well.
     std::optional<qint64> best;
     for (const QVariantList& row : found) {
