@@ -55,10 +55,14 @@ std::optional<qint64> numericTail(const QString& number, const QString& prefix)
     return value;
 }
 
-QString nextJournalNo(const QSqlDatabase& db, int companyId, const QString& prefix, qint64* nextVoucherId)
+namespace {
+// The statement of nextJournalNo on one backend, built once per backend
+// (a save runs it every time). Its values, in order: the company and the
+// prefix's length twice; the company, the prefix with "0", the prefix's
+// length, the prefix with ":", the prefix, the prefix's length and the
+// tail's first position; the company.
+QString numberStatement(bool pg)
 {
-    const bool pg = sql::isPostgres(db);
-    const int n = int(prefix.size());
     // Comparisons in byte order on both backends, so that every number of
     // one length that starts with the prefix and has a digit tail lies
     // between prefix+"0" and prefix+":" (the character after "9"), and the
@@ -72,13 +76,13 @@ QString nextJournalNo(const QSqlDatabase& db, int companyId, const QString& pref
     // over inside the same index range, without reading it.
     const QString zeros = pg ? QStringLiteral("repeat('0', lengths.len - ? - 19)")
                              : QStringLiteral("replace(hex(zeroblob(lengths.len - ? - 19)), '00', '0')");
-    static const QString kLargestTail = QString::number(std::numeric_limits<qint64>::max());
+    const QString largestTail = QString::number(std::numeric_limits<qint64>::max());
     // One statement: the company's next voucher id, and for every length of
     // number longer than the prefix (longest first, each found through the
     // numbering index from the one before) the greatest number of that
     // length in the prefix's series. The lengths of other prefixes' numbers
     // (last year's longer series) cost an index seek each, not a round trip.
-    const QString statement =
+    return
         QStringLiteral(
             "WITH RECURSIVE lengths(len) AS ("
             "SELECT (SELECT length(JournalNo) FROM JournalTransHeader WHERE CompanyID = ? "
@@ -90,11 +94,20 @@ QString nextJournalNo(const QSqlDatabase& db, int companyId, const QString& pref
             "AND length(JournalNo) = lengths.len AND JournalNo")
         + c + QStringLiteral(" >= ? AND JournalNo") + c
         + QStringLiteral(" <= CASE WHEN lengths.len - ? < 19 THEN ? ELSE ? || ") + zeros + QStringLiteral(" || '")
-        + kLargestTail + QStringLiteral("' END AND ") + digitsOnly + QStringLiteral(" ORDER BY JournalNo") + c
+        + largestTail + QStringLiteral("' END AND ") + digitsOnly + QStringLiteral(" ORDER BY JournalNo") + c
         + QStringLiteral(
             " DESC LIMIT 1) "
             "FROM (SELECT COALESCE(max(JournalTransID), 0) + 1 AS id FROM JournalTransHeader WHERE CompanyID = ?) ids "
             "LEFT JOIN lengths ON lengths.len IS NOT NULL ORDER BY lengths.len DESC");
+}
+} // namespace
+
+QString nextJournalNo(const QSqlDatabase& db, int companyId, const QString& prefix, qint64* nextVoucherId)
+{
+    const bool pg = sql::isPostgres(db);
+    const int n = int(prefix.size());
+    static const QString kStatements[2] = {numberStatement(false), numberStatement(true)};
+    const QString& statement = kStatements[pg ? 1 : 0];
     const std::vector<QVariantList> found = sql::rows(
         db, statement,
         {companyId, n, companyId, n, companyId, prefix + QLatin1Char('0'), n, prefix + QLatin1Char(':'), prefix, n,
