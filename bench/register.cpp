@@ -5,9 +5,10 @@
 // QSqlQuery. Where the build has no SQLite C API (the Qt driver does not use
 // the system libsqlite3) the limit column is left out and says so.
 //
-//   bench_register [--db PATH] [--vouchers N]
+//   bench_register [--db PATH] [--vouchers N] [--only-ours K]
 // Without --db a database of N vouchers (default 1,000,000) is made once in
-// /tmp and kept for later runs.
+// /tmp and kept for later runs. --only-ours runs the whole year's fill K
+// times and nothing else, for a profiler.
 #include "BenchSupport.h"
 
 #include "core/Session.h"
@@ -133,12 +134,15 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QString path = QStringLiteral("/tmp/journal-bench-1m.db");
     qint64 vouchers = 1000000;
+    int onlyOurs = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--db"))
             path = args[i + 1];
         if (args[i] == QLatin1String("--vouchers"))
             vouchers = args[i + 1].toLongLong();
+        if (args[i] == QLatin1String("--only-ours"))
+            onlyOurs = args[i + 1].toInt();
     }
     QSqlDatabase db = bench::demoDatabase(path, vouchers);
     if (!db.isValid())
@@ -169,6 +173,22 @@ int main(int argc, char** argv)
     if (limitRead(db, QStringLiteral("SELECT 1"), {}) < 0)
         std::printf("no SQLite C API in this build (the Qt driver does not use the system libsqlite3): "
                     "no limit column, the register reads through QSqlQuery\n\n");
+
+    if (onlyOurs > 0) {
+        const BoundQuery yearQuery = registerListQuery(GIntCompanyID, GIntFinancialID, 0, yearStart);
+        FrmMaster frm;
+        frm.adocon = db;
+        frm.load();
+        for (int i = 0; i < onlyOurs; ++i) {
+            QElapsedTimer t;
+            const double c0 = threadCpuMs();
+            t.start();
+            frm.GridPopulate(yearQuery.sql, yearQuery.binds, QStringLiteral("JournalTransHeader"));
+            std::printf("GridPopulate (whole financial year): %.1f ms wall, %.1f ms cpu\n", t.nsecsElapsed() / 1e6,
+                        threadCpuMs() - c0);
+        }
+        return 0;
+    }
 
     header();
     // 1. The register's load with the date window.

@@ -82,8 +82,8 @@ void FrmMaster::recordTexts(const QSqlQuery& q, const QVector<bool>& dates, int 
 namespace {
 
 // The short values (up to 16 bytes) of one column, each kept once with the
-// grid cell made of it, so a value met again costs a look-up and shares
-// the cell's text. A column of mostly distinct values (ids, numbers) stops
+// grid's text made of it, so a value met again costs a look-up and shares
+// the text. A column of mostly distinct values (ids, numbers) stops
 // looking as SharingTrial says: each look-up that misses costs a probe of
 // the table, which the fill of the register's date window paid on every
 // row of its ids and numbers.
@@ -93,8 +93,8 @@ public:
     static constexpr int kIntegerSize = -2;
 
 
-    // The cell of a value seen before, else nullptr.
-    const QString* find(const char* data, int size)
+    // The text of a value seen before, else nullptr.
+    const GridModel::Text* find(const char* data, int size)
     {
         if (m_off || m_slots.empty() || (size > 16 && size != kIntegerSize))
             return nullptr;
@@ -115,7 +115,7 @@ public:
         }
     }
 
-    void add(const char* data, int size, const QString& cell)
+    void add(const char* data, int size, GridModel::Text cell)
     {
         if (m_off || (size > 16 && size != kIntegerSize) || m_count >= SharingTrial::kMax)
             return;
@@ -138,7 +138,7 @@ private:
     struct Slot {
         quint64 a = 0, b = 0;
         int size = -1;  // -1: empty; kIntegerSize: an integer
-        QString cell;
+        GridModel::Text cell;
     };
     static Key key(const char* data, int size)
     {
@@ -157,21 +157,17 @@ private:
     bool m_off = false;
 };
 
-// An integer in decimal, as QString::number writes it.
-QString decimal(qint64 v)
+// True when the bytes are ASCII, whose UTF-8 is their Latin-1.
+bool isAscii(const char* data, int size)
 {
-    char16_t buf[24];
-    char16_t* end = buf + 24;
-    char16_t* p = end;
-    quint64 u = v < 0 ? 0 - quint64(v) : quint64(v);
-    do {
-        *--p = char16_t(u'0' + u % 10);
-        u /= 10;
-    } while (u);
-    if (v < 0)
-        *--p = u'-';
-    return QString(reinterpret_cast<const QChar*>(p), end - p);
+    unsigned char any = 0;
+    for (int k = 0; k < size; ++k)
+        any |= static_cast<unsigned char>(data[k]);
+    return any < 0x80;
 }
+
+// ASCII's white space as QString::trimmed() takes it off.
+bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 } // namespace
 
@@ -188,7 +184,7 @@ bool FrmMaster::fillFromSqlite(const QString& sqlText, const QVariantList& binds
     // column's short values met before.
     struct Column {
         std::string bytes;
-        QString cell;
+        GridModel::Text cell;
         bool held = false;
         SqliteRows::Cell heldKind = SqliteRows::Cell::Null;
         bool repeats = true;
@@ -211,7 +207,7 @@ bool FrmMaster::fillFromSqlite(const QString& sqlText, const QVariantList& binds
             return giveUp();
         if (step == 0)
             break;
-        QString* cells = m_grid->newRowDuringFill();
+        GridModel::Text* cells = m_grid->newRowDuringFill();
         for (int i = 0; i < n; ++i) {
             Column& col = cols[size_t(i)];
             qint64 integer = 0;
@@ -249,18 +245,33 @@ bool FrmMaster::fillFromSqlite(const QString& sqlText, const QVariantList& binds
                 col.held = true;
                 col.heldKind = kind;
             }
-            if (const QString* known = col.seen.find(data, size)) {
+            if (const GridModel::Text* known = col.seen.find(data, size)) {
                 col.cell = *known;
             } else {
                 // The text the QSqlQuery read makes of the same value: an
-                // integer in decimal, a text as it is.
-                QString raw = kind == SqliteRows::Cell::Integer ? decimal(integer)
-                                                                : QString::fromUtf8(data, size);
-                if (col.date)
-                    raw = shownDate(raw, QVariant(raw));
-                if (raw.size() > maxLengths[i])
-                    maxLengths[i] = int(raw.size());
-                col.cell = raw.trimmed();
+                // integer in decimal, a text as it is, trimmed; ASCII (ids,
+                // numbers) goes into the grid's store without a QString.
+                int shown = 0;
+                if (kind == SqliteRows::Cell::Integer) {
+                    col.cell = m_grid->storeDecimal(integer);
+                    shown = int(col.cell.length);
+                } else if (!col.date && isAscii(data, size)) {
+                    shown = size;
+                    int from = 0, to = size;
+                    while (from < to && isAsciiSpace(data[from]))
+                        ++from;
+                    while (to > from && isAsciiSpace(data[to - 1]))
+                        --to;
+                    col.cell = m_grid->storeLatin1(data + from, to - from);
+                } else {
+                    QString raw = QString::fromUtf8(data, size);
+                    if (col.date)
+                        raw = shownDate(raw, QVariant(raw));
+                    shown = int(raw.size());
+                    col.cell = m_grid->store(QStringView(raw).trimmed());
+                }
+                if (shown > maxLengths[i])
+                    maxLengths[i] = shown;
                 col.seen.add(data, size, col.cell);
             }
             cells[i] = col.cell;

@@ -57,11 +57,11 @@ inline char16_t folded(char16_t ch)
 
 // The cell's text without the blanks around it; most cells have none, and
 // are taken as they are.
-inline QStringView trimmedCell(const QString& cell)
+inline QStringView trimmedCell(QStringView cell)
 {
     if (cell.isEmpty() || (!cell.front().isSpace() && !cell.back().isSpace()))
         return cell;
-    return QStringView(cell).trimmed();
+    return cell.trimmed();
 }
 
 // True when v begins with t, letter case ignored as QStringView::startsWith
@@ -97,14 +97,14 @@ int firstRowStartingWith(const GridModel& grid, int c, const QString& t, bool nu
 {
     if (numeric) {
         const double b = GridModel::leadingNumber(t);
-        return grid.firstRowWhere(c, [&](const QString& cell) {
+        return grid.firstRowWhere(c, [&](QStringView cell) {
             return GridModel::leadingNumber(trimmedCell(cell).left(t.size())) == b;
         });
     }
     const char16_t first = t.front().unicode();
     const bool quick = !QChar::isSurrogate(first);
     const char16_t firstFolded = folded(first);
-    return grid.firstRowWhere(c, [&](const QString& cell) {
+    return grid.firstRowWhere(c, [&](QStringView cell) {
         if (cell.size() < t.size())
             return false;
         const QStringView v = trimmedCell(cell);

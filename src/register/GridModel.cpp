@@ -4,7 +4,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
-#include <array>
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -15,12 +15,7 @@ GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent)
     m_palette.append(QColor());
 }
 
-GridModel::~GridModel()
-{
-    stopPreparing();
-    if (m_releaser.joinable())
-        m_releaser.join();
-}
+GridModel::~GridModel() { stopPreparing(); }
 
 int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
 int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_cols; }
@@ -33,7 +28,7 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return m_cells[i];
+        return view(m_cells[i]).toString();
     case Qt::ForegroundRole: {
         const quint8 c = m_colors[i];
         return c ? QVariant(QBrush(m_palette[c])) : QVariant();
@@ -63,23 +58,13 @@ void GridModel::beginFill(int columns)
     m_filling = true;
     m_cols = std::max(0, columns);
     m_rows = 0;
-    // The cells of a large fill before are released on a thread of their
-    // own while this fill reads its rows: freeing a whole year's texts one
-    // by one cost the window's thread about a tenth of the fill. They go
-    // within the first rows of the new fill, whose texts take the freed
-    // memory, so the grid's peak stays that of one fill. (Each text is
-    // touched by that thread alone; texts shared with others are counted
-    // atomically.)
-    if (m_releaser.joinable())
-        m_releaser.join();
-    if (m_cells.size() >= kReleaseAsideFrom) {
-        QVector<QString> old;
-        old.swap(m_cells);
-        m_cells.reserve(old.size());
-        m_releaser = std::thread([cells = std::move(old)]() mutable { cells = QVector<QString>(); });
-    } else {
-        m_cells.clear();
-    }
+    // The fill before is let go whole, its room kept: a refill of a like
+    // size (the register's own, again) writes into memory the process
+    // holds already, where fresh memory costs a fault per page and the
+    // growing a copy. endFill gives back what is far more than a fill
+    // needs.
+    m_cells.clear();
+    m_chars.clear();
     m_order.clear();
     m_position.clear();
     m_colors.clear();
@@ -89,33 +74,81 @@ void GridModel::beginFill(int columns)
     m_pool = QVector<Pool>(m_cols);
 }
 
-QString GridModel::intern(int column, const QString& s)
+GridModel::Text GridModel::reserveText(qsizetype n)
+{
+    const qsizetype at = m_chars.size();
+    // A cell's place is kept in 32 bits: 4 G units, 8 GiB of text.
+    if (n > qsizetype(std::numeric_limits<quint32>::max()) - at)
+        qBadAlloc();
+    // Growing by resize lets the store be reallocated in place.
+    m_chars.resize(at + n);
+    return {quint32(at), quint32(n)};
+}
+
+GridModel::Text GridModel::store(QStringView s)
+{
+    if (s.isEmpty())
+        return {};
+    const Text t = reserveText(s.size());
+    std::copy_n(s.utf16(), s.size(), m_chars.data() + t.start);
+    return t;
+}
+
+GridModel::Text GridModel::storeLatin1(const char* data, qsizetype size)
+{
+    if (size <= 0)
+        return {};
+    const Text t = reserveText(size);
+    char16_t* to = m_chars.data() + t.start;
+    for (qsizetype k = 0; k < size; ++k)
+        to[k] = char16_t(static_cast<unsigned char>(data[k]));
+    return t;
+}
+
+GridModel::Text GridModel::storeDecimal(qint64 v)
+{
+    char16_t buf[24];
+    char16_t* end = buf + 24;
+    char16_t* p = end;
+    quint64 u = v < 0 ? 0 - quint64(v) : quint64(v);
+    do {
+        *--p = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0)
+        *--p = u'-';
+    return store(QStringView(p, end - p));
+}
+
+GridModel::Text GridModel::intern(int column, const QString& s)
 {
     if (s.size() > 12 || column >= m_pool.size())
-        return s;
+        return store(s);
     Pool& pool = m_pool[column];
     if (pool.off)
-        return s;
+        return store(s);
     // Neighbouring rows mostly repeat a text ("No", the same date): the
     // last shared text is tried before the hash.
     if (s == pool.last) {
         pool.trial.pays(true, 0);
-        return pool.last;
+        return pool.lastText;
     }
     auto it = pool.texts.constFind(s);
     if (it != pool.texts.constEnd()) {
         pool.trial.pays(true, 0);
-        pool.last = it.value();
-        return pool.last;
+        pool.last = s;
+        pool.lastText = it.value();
+        return pool.lastText;
     }
+    const Text t = store(s);
     if (!pool.trial.pays(false, int(pool.texts.size()))) {
         pool.off = true;
-        pool.texts = QHash<QString, QString>();
-        return s;
+        pool.texts = QHash<QString, Text>();
+        return t;
     }
     if (pool.texts.size() < SharingTrial::kMax)
-        pool.texts.insert(s, s);
-    return s;
+        pool.texts.insert(s, t);
+    return t;
 }
 
 void GridModel::appendRowDuringFill(const QStringList& cells)
@@ -126,12 +159,12 @@ void GridModel::appendRowDuringFill(const QStringList& cells)
     else
         cellsChanging();
     for (int c = 0; c < m_cols; ++c)
-        m_cells.append(c < cells.size() ? intern(c, cells[c]) : QString());
+        m_cells.append(c < cells.size() ? intern(c, cells[c]) : Text());
     m_colors.resize(m_cells.size());
     ++m_rows;
 }
 
-QString* GridModel::newRowDuringFill()
+GridModel::Text* GridModel::newRowDuringFill()
 {
     // Within a fill, beginFill has already stopped and forgotten any order.
     if (m_filling)
@@ -152,8 +185,13 @@ void GridModel::endFill()
         return;
     m_filling = false;
     m_pool.clear();
-    m_cells.squeeze();
-    m_colors.squeeze();
+    const auto fit = [](auto& v) {
+        if (v.capacity() - v.size() > v.size() / 2)
+            v.squeeze();
+    };
+    fit(m_cells);
+    fit(m_chars);
+    fit(m_colors);
     endResetModel();
 }
 
@@ -162,7 +200,7 @@ void GridModel::appendRow(const QStringList& cells)
     cellsChanging();
     beginInsertRows(QModelIndex(), m_rows, m_rows);
     for (int c = 0; c < m_cols; ++c)
-        m_cells.append(c < cells.size() ? cells[c] : QString());
+        m_cells.append(c < cells.size() ? store(cells[c]) : Text());
     m_colors.resize(m_cells.size());
     if (!m_order.isEmpty()) {  // kept last and shown last
         m_order.append(m_rows);
@@ -178,7 +216,7 @@ void GridModel::setColumnCount(int columns)
         return;
     cellsChanging();
     beginResetModel();
-    QVector<QString> cells(qsizetype(m_rows) * columns);
+    QVector<Text> cells(qsizetype(m_rows) * columns);
     QVector<quint8> colors(cells.size());
     for (int r = 0; r < m_rows; ++r)
         for (int c = 0; c < std::min(columns, m_cols); ++c) {
@@ -199,7 +237,8 @@ QString GridModel::text(int row, int column) const
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= m_cols)
         return QString();
-    return m_cells[at(row, column)];
+    const QStringView t = view(m_cells[at(row, column)]);
+    return t.isEmpty() ? QString() : t.toString();
 }
 
 void GridModel::setText(int row, int column, const QString& value)
@@ -207,7 +246,7 @@ void GridModel::setText(int row, int column, const QString& value)
     if (row < 0 || row >= m_rows || column < 0 || column >= m_cols)
         return;
     cellsChanging();
-    m_cells[at(row, column)] = value;
+    m_cells[at(row, column)] = store(value);
     if (!m_filling)
         emit dataChanged(index(row, column), index(row, column));
 }
@@ -317,9 +356,9 @@ namespace {
 // The number a cell reads as (ok false when it is none). Whole numbers of up
 // to 15 digits, the ids and most numbers of the register, are read here
 // directly; anything else goes through the full conversion.
-double numberOf(const QString& cell, bool& ok)
+double numberOf(QStringView cell, bool& ok)
 {
-    const QStringView t = QStringView(cell).trimmed();
+    const QStringView t = cell.trimmed();
     const qsizetype n = t.size();
     if (n > 0 && n <= 15) {
         qsizetype i = (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) ? 1 : 0;
@@ -347,20 +386,20 @@ namespace {
 // The order of the kept rows by the text of one column, letter case
 // counting, the texts compared unit by unit as QStringView::compare
 // compares them; rows of equal texts stay in the order they are kept, and
-// which of them are equal is noted. The column's texts are first copied
-// next to each other (the cells' own texts lie wherever the fill allocated
-// them, and reading them is most of the cost). The rows are then sorted on
-// integer keys made of a few units of their text at a time (a radix sort),
+// which of them are equal is noted. The texts are read where the grid
+// keeps them (a fill puts each row's texts next to each other). The rows
+// are sorted on integer keys made of a few units of their text at a time (a radix sort),
 // and only rows whose keys tie are looked at again, from where the tie
 // ends; the units tied texts all share are passed over once. A comparison
 // sort of 300,000 texts makes about 19 comparisons a row, each reading two
 // texts; here each level of ties reads them once.
 class TextOrder {
 public:
-    // cells: the kept rows' cells, `cols` a row. The work stops early, and
-    // sort returns false, once *cancel turns true.
-    TextOrder(const QString* cells, int cols, int column, const std::atomic<bool>* cancel)
-        : m_cells(cells), m_cols(cols), m_column(column), m_cancel(cancel)
+    // cells: the kept rows' cells, `cols` a row, their texts in chars. The
+    // work stops early, and sort returns false, once *cancel turns true.
+    TextOrder(const GridModel::Text* cells, const char16_t* chars, int cols, int column,
+              const std::atomic<bool>* cancel)
+        : m_cells(cells), m_chars(chars), m_cols(cols), m_column(column), m_cancel(cancel)
     {
     }
 
@@ -368,31 +407,17 @@ public:
     // that of the row before it.
     bool sort(int rows, std::vector<int>& order, std::vector<bool>& tied)
     {
-        m_start.resize(size_t(rows) + 1);
-        quint32 total = 0;
-        for (int r = 0; r < rows; ++r)
-            total += quint32(m_cells[qsizetype(r) * m_cols + m_column].size());
-        m_chars.resize(total);
         // A column of texts below U+00FF fits 8 units in a key, 8 bits
         // each; any other takes 3 units of 17 bits. Each unit is kept as
         // its value + 1, so 0 marks the end of a text and a text that ends
         // first comes first, as in the comparison.
         char16_t top = 0;
-        total = 0;
         for (int r = 0; r < rows; ++r) {
             if (r % 4096 == 0 && cancelled())
                 return false;
-            const QString& t = m_cells[qsizetype(r) * m_cols + m_column];
-            m_start[size_t(r)] = total;
-            const char16_t* from = reinterpret_cast<const char16_t*>(t.constData());
-            char16_t* to = m_chars.data() + total;
-            for (qsizetype k = 0, n = t.size(); k < n; ++k) {
-                to[k] = from[k];
-                top = std::max(top, from[k]);
-            }
-            total += quint32(t.size());
+            for (const QChar ch : text(r))
+                top = std::max(top, ch.unicode());
         }
-        m_start[size_t(rows)] = total;
         if (top >= 0xFF) {
             m_bits = 17;
             m_units = 3;
@@ -423,8 +448,8 @@ private:
 
     QStringView text(int row) const
     {
-        const quint32 from = m_start[size_t(row)];
-        return QStringView(m_chars.data() + from, qsizetype(m_start[size_t(row) + 1] - from));
+        const GridModel::Text t = m_cells[qsizetype(row) * m_cols + m_column];
+        return QStringView(m_chars + t.start, qsizetype(t.length));
     }
 
     // The key of the units of t from `depth` on.
@@ -521,14 +546,13 @@ private:
             std::copy(from, from + n, a);
     }
 
-    const QString* m_cells;
+    const GridModel::Text* m_cells;
+    const char16_t* m_chars;
     int m_cols;
     int m_column;
     const std::atomic<bool>* m_cancel;
     int m_bits = 8;
     int m_units = 8;
-    std::vector<char16_t> m_chars;  // the kept rows' texts, one after another
-    std::vector<quint32> m_start;   // where each kept row's text starts in m_chars; one more at the end
     std::vector<Item> m_spare;      // room for the radix sort's passes
     Item* m_items = nullptr;        // the start of all the items
     std::vector<bool> m_tied;
@@ -559,7 +583,7 @@ void GridModel::sortRows(int column, SortKind kind)
         struct Key { double num; QStringView text; int row; bool isNum; };
         std::vector<Key> keys(static_cast<size_t>(m_rows));
         for (int kept = 0; kept < m_rows; ++kept) {
-            const QString& cell = std::as_const(m_cells)[qsizetype(kept) * m_cols + column];
+            const QStringView cell = view(m_cells[qsizetype(kept) * m_cols + column]);
             bool ok = false;
             const double v = numberOf(cell, ok);
             keys[size_t(shownAsKept ? kept : m_position[kept])] = {ok ? v : 0.0, cell, kept, ok};
@@ -579,7 +603,8 @@ void GridModel::sortRows(int column, SortKind kind)
     } else if (!orderByRank(column, descending, order)) {
         TextRanks ranks;
         ranks.column = column;
-        TextOrder(std::as_const(m_cells).constData(), m_cols, column, nullptr).sort(m_rows, ranks.order, ranks.tied);
+        TextOrder(m_cells.constData(), m_chars.constData(), m_cols, column, nullptr)
+            .sort(m_rows, ranks.order, ranks.tied);
         orderByText(ranks, descending, order);
         // Kept for the next text sort by the column while no cell changes.
         m_prepared = std::move(ranks);
@@ -641,17 +666,18 @@ void GridModel::prepareTextOrder(int column)
     stopPreparing();
     m_cancel = false;
     m_preparing = column;
-    const QString* cells = std::as_const(m_cells).constData();
+    const Text* cells = m_cells.constData();
+    const char16_t* chars = m_chars.constData();
     const int rows = m_rows, cols = m_cols;
-    m_worker = std::thread([this, cells, rows, cols, column] {
+    m_worker = std::thread([this, cells, chars, rows, cols, column] {
         // A column of few distinct texts is sorted by rank in one pass on
         // the sort's own turn: nothing to prepare, and an order prepared
         // for another column stays.
-        if (hasFewTexts(cells, cols, column, rows))
+        if (hasFewTexts(cells, chars, cols, column, rows))
             return;
         TextRanks ranks;
         ranks.column = column;
-        if (TextOrder(cells, cols, column, &m_cancel).sort(rows, ranks.order, ranks.tied))
+        if (TextOrder(cells, chars, cols, column, &m_cancel).sort(rows, ranks.order, ranks.tied))
             m_ready = std::move(ranks);
     });
 }
@@ -683,11 +709,12 @@ void GridModel::cellsChanging()
     m_sortedColumn = -1;
 }
 
-bool GridModel::hasFewTexts(const QString* cells, int cols, int column, int rows)
+bool GridModel::hasFewTexts(const Text* cells, const char16_t* chars, int cols, int column, int rows)
 {
     QSet<QStringView> seen;
     for (int r = 0; r < rows; ++r) {
-        seen.insert(cells[qsizetype(r) * cols + column]);
+        const Text t = cells[qsizetype(r) * cols + column];
+        seen.insert(QStringView(chars + t.start, qsizetype(t.length)));
         if (int(seen.size()) > kFewTexts)
             return false;
     }
@@ -702,7 +729,7 @@ bool GridModel::orderByRank(int column, bool descending, QVector<int>& order)
     QHash<QStringView, int> group;
     std::vector<QStringView> texts;
     for (int r = 0; r < m_rows; ++r) {
-        const QStringView t = std::as_const(m_cells)[qsizetype(r) * m_cols + column];
+        const QStringView t = view(m_cells[qsizetype(r) * m_cols + column]);
         auto it = group.constFind(t);
         if (it == group.constEnd()) {
             if (int(texts.size()) >= kFewTexts)

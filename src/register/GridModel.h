@@ -1,6 +1,8 @@
 // The register grid's data: rows of text cells with a text colour per cell.
-// Cells are kept in one flat array and repeated short texts ("Yes", "No",
-// dates) share their storage, so hundreds of thousands of rows stay light.
+// The texts are kept one after another in one store of UTF-16 units, and
+// each cell is where its text lies there (8 bytes); repeated short texts
+// ("Yes", "No", dates) are kept once and shared by their cells, so hundreds
+// of thousands of rows stay light and a fill allocates nothing per cell.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -8,6 +10,7 @@
 #include <QHash>
 #include <QStringList>
 #include <QVector>
+#include <QStringView>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -55,15 +58,29 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
 
+    // Where a cell's text lies in the grid's store: `length` units from
+    // `start`. Cells may share one.
+    struct Text {
+        quint32 start = 0;
+        quint32 length = 0;
+    };
+
     // Filling: reset to columns x 0 rows, append rows, then end the fill.
     // beginFill during a fill starts it over; endFill outside one does
     // nothing.
     void beginFill(int columns);
+    // Appends a row; a column's repeated short texts are kept once.
     void appendRowDuringFill(const QStringList& cells);
-    // A new row of empty cells, for the caller to set in place: the cells
-    // are stored as the caller sets them, so a reader that shares its
-    // repeated texts itself skips the sharing here.
-    QString* newRowDuringFill();
+    // A new row of empty cells, for the caller to set in place with texts
+    // it put in the store (below); a reader that shares its repeated texts
+    // itself sets one Text in many cells.
+    Text* newRowDuringFill();
+    // Puts a text in the store, for cells of rows of this fill: as it is, a
+    // text of Latin-1 bytes, or an integer in decimal as QString::number
+    // writes it.
+    Text store(QStringView s);
+    Text storeLatin1(const char* data, qsizetype size);
+    Text storeDecimal(qint64 v);
     void endFill();
 
     // Appends one row and tells the view.
@@ -72,9 +89,10 @@ public:
 
     QString text(int row, int column) const;
     // The text of a cell without a copy; row and column must be in range.
-    const QString& cell(int row, int column) const { return m_cells[at(row, column)]; }
+    // The view holds until the next change of any cell or row.
+    QStringView cell(int row, int column) const { return view(m_cells[at(row, column)]); }
     // The first row, in the present order, whose cell in the column
-    // satisfies matches(const QString&); -1 when none does. The cells are
+    // satisfies matches(QStringView); -1 when none does. The cells are
     // read in the order they are kept, one pass through memory, whatever
     // order the rows are shown in.
     template <class Matches>
@@ -84,14 +102,14 @@ public:
             return -1;
         if (m_order.isEmpty()) {
             for (int r = 0; r < m_rows; ++r)
-                if (matches(m_cells[qsizetype(r) * m_cols + column]))
+                if (matches(view(m_cells[qsizetype(r) * m_cols + column])))
                     return r;
             return -1;
         }
         int first = -1;
         for (int kept = 0; kept < m_rows; ++kept) {
             const int shown = m_position[kept];
-            if ((first < 0 || shown < first) && matches(m_cells[qsizetype(kept) * m_cols + column]))
+            if ((first < 0 || shown < first) && matches(view(m_cells[qsizetype(kept) * m_cols + column])))
                 first = shown;
         }
         return first;
@@ -135,8 +153,6 @@ public:
     // Waits for the order being prepared, if any.
     void waitForTextOrder();
     static constexpr int kPrepareFrom = 20000;
-    // The fewest cells a fill hands to a thread to release (beginFill).
-    static constexpr int kReleaseAsideFrom = 200000;
 
     // True when a text reads as a number.
     static bool isNumeric(const QString& s);
@@ -149,7 +165,13 @@ private:
     {
         return qsizetype(m_order.isEmpty() ? row : m_order[row]) * m_cols + column;
     }
-    QString intern(int column, const QString& s);
+    QStringView view(Text t) const
+    {
+        return QStringView(m_chars.constData() + t.start, qsizetype(t.length));
+    }
+    // Room for n more units at the end of the store; the text's place.
+    Text reserveText(qsizetype n);
+    Text intern(int column, const QString& s);
     // The rows' order by the rank of their text in the column, stable;
     // false when the column has too many distinct texts for it. Orders
     // list kept rows in the order they are to be shown.
@@ -158,7 +180,7 @@ private:
     static constexpr int kFewTexts = 4096;
     // True when the column's texts in rows kept rows of cells (`cols` a
     // row) hold at most kFewTexts distinct ones.
-    static bool hasFewTexts(const QString* cells, int cols, int column, int rows);
+    static bool hasFewTexts(const Text* cells, const char16_t* chars, int cols, int column, int rows);
     quint8 colorIndex(const QColor& c);
     // The kept rows by the text of a column: order[i] = the kept row that
     // comes i-th, rows of equal texts in the order they are kept, and
@@ -178,7 +200,8 @@ private:
 
     int m_cols = 0;
     int m_rows = 0;
-    QVector<QString> m_cells;      // m_rows * m_cols, in the order the rows were added
+    QVector<Text> m_cells;         // m_rows * m_cols, in the order the rows were added
+    QVector<char16_t> m_chars;     // the store of the cells' texts
     // The rows as shown: m_order[shown row] = kept row and m_position[kept
     // row] = shown row; both empty while the rows are shown as kept.
     QVector<int> m_order;
@@ -187,8 +210,9 @@ private:
     QVector<QColor> m_palette;     // [0] invalid
     QStringList m_headers;
     struct Pool {
-        QHash<QString, QString> texts;  // shared short texts
-        QString last;                   // the text shared last
+        QHash<QString, Text> texts;  // shared short texts
+        QString last;                // the text shared last, and where it is
+        Text lastText;
         SharingTrial trial;
         bool off = false;
     };
@@ -205,8 +229,8 @@ private:
     std::atomic<bool> m_cancel{false};
     int m_preparing = -1;
     TextRanks m_ready;
-    // The thread releasing the cells of the fill before.
-    std::thread m_releaser;
 };
 
 } // namespace kv7jr208
+
+Q_DECLARE_TYPEINFO(kv7jr208::GridModel::Text, Q_PRIMITIVE_TYPE);

@@ -100,7 +100,7 @@ void fillTexts(GridModel& g, const QString& kind, int n)
 }
 
 // The shown row a plain reading of the rows in order finds first.
-int plainFirst(const GridModel& g, int column, const std::function<bool(const QString&)>& matches)
+int plainFirst(const GridModel& g, int column, const std::function<bool(QStringView)>& matches)
 {
     for (int r = 0; r < g.rowCount(); ++r)
         if (matches(g.text(r, column)))
@@ -180,7 +180,7 @@ void TstGridModel::textSortsMatchTheStableSort()
         // The scan reads the rows as kept and answers in the shown order.
         for (const QString& start : {QStringLiteral("jv/1"), QStringLiteral("7"), QString(QChar(0x416)),
                                      QStringLiteral("JV/0000")}) {
-            const auto matches = [&](const QString& cell) { return cell.startsWith(start, Qt::CaseInsensitive); };
+            const auto matches = [&](QStringView cell) { return cell.startsWith(start, Qt::CaseInsensitive); };
             QCOMPARE(g.firstRowWhere(1, matches), plainFirst(g, 1, matches));
         }
     }
@@ -242,13 +242,14 @@ void TstGridModel::preparedOrderStaysForAColumnOfFewTexts()
     QCOMPARE(g.textOrderColumn(), -1);
 }
 
-// A large grid's cells are released on a thread when it is filled again:
-// the new cells are the new fill's, and texts taken from the old fill
-// (shared with the released cells) stay whole.
+// A grid filled again while its number order is being worked out on the
+// thread: the work stops before the old texts go, the new cells are the new
+// fill's, texts taken from an old fill stay whole, and the order worked out
+// after is that of the new texts.
 void TstGridModel::refillOfALargeGridKeepsTextsTakenBefore()
 {
     GridModel g;
-    const int rows = GridModel::kReleaseAsideFrom / 3 + 10;
+    const int rows = GridModel::kPrepareFrom * 3;
     QStringList taken;
     for (int round = 0; round < 3; ++round) {
         g.beginFill(3);
@@ -260,9 +261,13 @@ void TstGridModel::refillOfALargeGridKeepsTextsTakenBefore()
         QCOMPARE(g.text(rows - 1, 1), QStringLiteral("R%1/%2").arg(round).arg(rows - 1));
         QCOMPARE(g.text(4, 2), QStringLiteral("Yes"));
         taken << g.text(0, 1) << g.text(rows / 2, 1);
+        g.prepareTextOrder(1);  // left running into the next fill
     }
     QCOMPARE(taken, (QStringList{"R0/0", QStringLiteral("R0/%1").arg(rows / 2), "R1/0",
                                  QStringLiteral("R1/%1").arg(rows / 2), "R2/0", QStringLiteral("R2/%1").arg(rows / 2)}));
+    const Rows expected = plainSort(rowsOf(g), 1, true);
+    g.sortRows(1, GridModel::SortKind::TextDescending);
+    QCOMPARE(rowsOf(g), expected);
 }
 
 #include "tst_gridmodel.moc"
