@@ -335,6 +335,11 @@ void FrmMaster::GridPopulate(const QString& sqlText, const QVariantList& binds, 
         ColorStatusRows();
         m_grid->endFill();
         finish.filling = false;
+        // The search among the rows sorts by its column on the first key;
+        // the number's text order, the one costly to work out, is worked
+        // out once per fill on a thread (a large grid only), begun as soon
+        // as the texts are final so it runs beside the headers and widths.
+        m_grid->prepareTextOrder(kRegisterNumberColumn);
 
         for (int c = 0; c < n; ++c)
             GrdMaster->setColumnWidth(c, Twips(960));
@@ -347,10 +352,6 @@ void FrmMaster::GridPopulate(const QString& sqlText, const QVariantList& binds, 
         clsGridLayout layout;
         layout.fnGridSettings(GIntUserID, GIntCompanyID, GrdMaster, adocon, true);
         setRow(Rows() - 1);
-        // The search among the rows sorts by its column on the first key;
-        // the number's text order, the one costly to work out, is worked
-        // out once per fill while the user goes on (a large grid only).
-        m_grid->prepareTextOrder(kRegisterNumberColumn);
     });
 }
 

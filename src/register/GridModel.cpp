@@ -4,6 +4,8 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <functional>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -89,6 +91,12 @@ GridModel::Text GridModel::store(QStringView s)
 {
     if (s.isEmpty())
         return {};
+    // A text read from the store itself is copied out first: growing the
+    // store may move it.
+    const char16_t* from = s.utf16();
+    const std::less<const char16_t*> before;
+    if (!before(from, m_chars.constData()) && before(from, m_chars.constData() + m_chars.size()))
+        return store(s.toString());
     const Text t = reserveText(s.size());
     std::copy_n(s.utf16(), s.size(), m_chars.data() + t.start);
     return t;
@@ -407,21 +415,6 @@ public:
     // that of the row before it.
     bool sort(int rows, std::vector<int>& order, std::vector<bool>& tied)
     {
-        // A column of texts below U+00FF fits 8 units in a key, 8 bits
-        // each; any other takes 3 units of 17 bits. Each unit is kept as
-        // its value + 1, so 0 marks the end of a text and a text that ends
-        // first comes first, as in the comparison.
-        char16_t top = 0;
-        for (int r = 0; r < rows; ++r) {
-            if (r % 4096 == 0 && cancelled())
-                return false;
-            for (const QChar ch : text(r))
-                top = std::max(top, ch.unicode());
-        }
-        if (top >= 0xFF) {
-            m_bits = 17;
-            m_units = 3;
-        }
         std::vector<Item> items(static_cast<size_t>(rows));
         for (int r = 0; r < rows; ++r)
             items[size_t(r)].row = r;
@@ -452,20 +445,55 @@ private:
         return QStringView(m_chars + t.start, qsizetype(t.length));
     }
 
+    // How a run's keys are made: `units` units from the run's depth on,
+    // `bits` bits each, a unit u kept as u - low + 1 so that 0 marks the end
+    // of a text and a text that ends first comes first, as in the
+    // comparison. A run of digits takes 4 bits a unit, 16 units a key; the
+    // radix sort passes over the bytes no key uses.
+    struct Packing {
+        char16_t low = 0;
+        int bits = 1;
+        int units = 16;
+    };
+    static constexpr int kMostUnits = 16;
+
+    // The packing for units of the n items' texts from `depth` on: their
+    // range over the next kMostUnits units decides it.
+    Packing packingAt(const Item* a, size_t n, qsizetype depth) const
+    {
+        char16_t low = 0xFFFF, high = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const QStringView t = text(a[i].row);
+            const qsizetype end = std::min(t.size(), depth + kMostUnits);
+            for (qsizetype k = depth; k < end; ++k) {
+                const char16_t u = t[k].unicode();
+                low = std::min(low, u);
+                high = std::max(high, u);
+            }
+        }
+        Packing p;
+        if (low > high)
+            return p;  // every text ends here
+        p.low = low;
+        p.bits = std::bit_width(unsigned(high - low) + 1);
+        p.units = std::min(kMostUnits, 64 / p.bits);
+        return p;
+    }
+
     // The key of the units of t from `depth` on.
-    quint64 keyAt(QStringView t, qsizetype depth) const
+    static quint64 keyAt(QStringView t, qsizetype depth, const Packing& p)
     {
         quint64 key = 0;
-        for (int i = 0; i < m_units; ++i) {
+        for (int i = 0; i < p.units; ++i) {
             const qsizetype at = depth + i;
-            key = (key << m_bits) | (at < t.size() ? quint64(t[at].unicode()) + 1 : 0);
+            key = (key << p.bits) | (at < t.size() ? quint64(t[at].unicode() - p.low) + 1 : 0);
         }
         return key;
     }
 
     // True when the texts of a key end within it: texts of a run with that
     // key are then equal throughout.
-    bool endsWithin(quint64 key) const { return (key & ((quint64(1) << m_bits) - 1)) == 0; }
+    static bool endsWithin(quint64 key, const Packing& p) { return (key & ((quint64(1) << p.bits) - 1)) == 0; }
 
     // Sorts the n items, whose texts share their first `depth` units and
     // are at least that long.
@@ -485,8 +513,9 @@ private:
             common = k;
         }
         depth += common;
+        const Packing packing = packingAt(a, n, depth);
         for (size_t i = 0; i < n; ++i)
-            a[i].key = keyAt(text(a[i].row), depth);
+            a[i].key = keyAt(text(a[i].row), depth, packing);
         if (n <= 32) {
             // A few: an insertion sort, stable.
             for (size_t i = 1; i < n; ++i) {
@@ -504,8 +533,8 @@ private:
             while (j < n && a[j].key == a[i].key)
                 ++j;
             if (j - i > 1) {
-                if (!endsWithin(a[i].key)) {
-                    sortRun(a + i, j - i, depth + m_units);
+                if (!endsWithin(a[i].key, packing)) {
+                    sortRun(a + i, j - i, depth + packing.units);
                 } else {
                     // Equal texts, in the order they are kept; their places
                     // are final.
@@ -551,8 +580,6 @@ private:
     int m_cols;
     int m_column;
     const std::atomic<bool>* m_cancel;
-    int m_bits = 8;
-    int m_units = 8;
     std::vector<Item> m_spare;      // room for the radix sort's passes
     Item* m_items = nullptr;        // the start of all the items
     std::vector<bool> m_tied;
