@@ -415,6 +415,12 @@ public:
     // that of the row before it.
     bool sort(int rows, std::vector<int>& order, std::vector<bool>& tied)
     {
+        // The column's places, next to each other: the sort looks a row's
+        // text up again at each level, and a row of cells spans a cache
+        // line or more.
+        m_texts.resize(size_t(rows));
+        for (int r = 0; r < rows; ++r)
+            m_texts[size_t(r)] = m_cells[qsizetype(r) * m_cols + m_column];
         std::vector<Item> items(static_cast<size_t>(rows));
         for (int r = 0; r < rows; ++r)
             items[size_t(r)].row = r;
@@ -441,7 +447,7 @@ private:
 
     QStringView text(int row) const
     {
-        const GridModel::Text t = m_cells[qsizetype(row) * m_cols + m_column];
+        const GridModel::Text t = m_texts[size_t(row)];
         return QStringView(m_chars + t.start, qsizetype(t.length));
     }
 
@@ -464,11 +470,11 @@ private:
         char16_t low = 0xFFFF, high = 0;
         for (size_t i = 0; i < n; ++i) {
             const QStringView t = text(a[i].row);
+            const char16_t* u = t.utf16();
             const qsizetype end = std::min(t.size(), depth + kMostUnits);
             for (qsizetype k = depth; k < end; ++k) {
-                const char16_t u = t[k].unicode();
-                low = std::min(low, u);
-                high = std::max(high, u);
+                low = std::min(low, u[k]);
+                high = std::max(high, u[k]);
             }
         }
         Packing p;
@@ -483,12 +489,15 @@ private:
     // The key of the units of t from `depth` on.
     static quint64 keyAt(QStringView t, qsizetype depth, const Packing& p)
     {
+        const qsizetype end = std::min(t.size(), depth + p.units);
+        if (end <= depth)
+            return 0;
+        const char16_t* u = t.utf16();
         quint64 key = 0;
-        for (int i = 0; i < p.units; ++i) {
-            const qsizetype at = depth + i;
-            key = (key << p.bits) | (at < t.size() ? quint64(t[at].unicode() - p.low) + 1 : 0);
-        }
-        return key;
+        for (qsizetype at = depth; at < end; ++at)
+            key = (key << p.bits) | (quint64(u[at] - p.low) + 1);
+        // The units past the end of the text are 0.
+        return key << (p.bits * (p.units - int(end - depth)));
     }
 
     // True when the texts of a key end within it: texts of a run with that
@@ -577,6 +586,7 @@ private:
 
     const GridModel::Text* m_cells;
     const char16_t* m_chars;
+    std::vector<GridModel::Text> m_texts;  // the column's cells, a row after another
     int m_cols;
     int m_column;
     const std::atomic<bool>* m_cancel;
