@@ -105,7 +105,8 @@ inline QSqlDatabase scratchDatabase(const QTemporaryDir& dir, const QString& fil
 inline QSqlDatabase demoDatabase(const QString& path, qint64 vouchers)
 {
     QString error;
-    if (!QFileInfo::exists(path)) {
+    // A PostgreSQL database is one made before (journal init).
+    if (!path.startsWith(QLatin1String("postgresql://")) && !QFileInfo::exists(path)) {
         std::printf("making %s with %lld more vouchers ...\n", qPrintable(path), static_cast<long long>(vouchers));
         {
             QSqlDatabase db = kv7jr208::connection::open(path, QStringLiteral("make"),
