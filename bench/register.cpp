@@ -5,10 +5,10 @@
 // QSqlQuery. Where the build has no SQLite C API (the Qt driver does not use
 // the system libsqlite3) the limit column is left out and says so.
 //
-//   bench_register [--db PATH] [--vouchers N] [--only-ours K]
+//   bench_register [--db PATH] [--vouchers N] [--only-ours K] [--only-load K]
 // Without --db a database of N vouchers (default 1,000,000) is made once in
 // /tmp and kept for later runs. --only-ours runs the whole year's fill K
-// times and nothing else, for a profiler.
+// times and nothing else, --only-load the register's load, for a profiler.
 #include "BenchSupport.h"
 
 #include "core/Session.h"
@@ -134,7 +134,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QString path = QStringLiteral("/tmp/journal-bench-1m.db");
     qint64 vouchers = 1000000;
-    int onlyOurs = 0;
+    int onlyOurs = 0, onlyLoad = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--db"))
@@ -143,6 +143,8 @@ int main(int argc, char** argv)
             vouchers = args[i + 1].toLongLong();
         if (args[i] == QLatin1String("--only-ours"))
             onlyOurs = args[i + 1].toInt();
+        if (args[i] == QLatin1String("--only-load"))
+            onlyLoad = args[i + 1].toInt();
     }
     QSqlDatabase db = bench::demoDatabase(path, vouchers);
     if (!db.isValid())
@@ -174,6 +176,20 @@ int main(int argc, char** argv)
         std::printf("no SQLite C API in this build (the Qt driver does not use the system libsqlite3): "
                     "no limit column, the register reads through QSqlQuery\n\n");
 
+    for (int i = 0; i < onlyLoad; ++i) {
+        QElapsedTimer t;
+        const double c0 = threadCpuMs();
+        t.start();
+        {
+            FrmMaster frm;
+            frm.adocon = db;
+            frm.load();
+        }
+        std::printf("register load (date window): %.1f ms wall, %.1f ms cpu\n", t.nsecsElapsed() / 1e6,
+                    threadCpuMs() - c0);
+    }
+    if (onlyLoad > 0)
+        return 0;
     if (onlyOurs > 0) {
         const BoundQuery yearQuery = registerListQuery(GIntCompanyID, GIntFinancialID, 0, yearStart);
         FrmMaster frm;
@@ -192,12 +208,18 @@ int main(int argc, char** argv)
 
     header();
     // 1. The register's load with the date window.
-    const BoundQuery windowQuery = registerListQuery(GIntCompanyID, GIntFinancialID, 0,
-                                                     registerWindowStart(login.processDate, windowDays));
+    // (The register's own statement: a window of a few days is found by
+    // date. The same list read in id order is timed beside it, the limit
+    // of the statement the register ran before.)
+    const QDate windowStart = registerWindowStart(login.processDate, windowDays);
+    const BoundQuery windowQuery = registerListQuery(GIntCompanyID, GIntFinancialID, 0, windowStart,
+                                                     windowDays <= kFewDays);
+    const BoundQuery windowById = registerListQuery(GIntCompanyID, GIntFinancialID, 0, windowStart, false);
     qint64 rows = 0, limitRows = 0;
-    Timing base1, limit1, ours1;
+    Timing base1, limit1, ours1, limitById;
     bestInTurn(3, {{&base1, [&] { rows = bench::plainRead(db, windowQuery.sql, windowQuery.binds); }},
                    {&limit1, [&] { limitRows = limitRead(db, windowQuery.sql, windowQuery.binds); }},
+                   {&limitById, [&] { limitRead(db, windowById.sql, windowById.binds); }},
                    {&ours1, [&] {
                         FrmMaster frm;
                         frm.adocon = db;
@@ -210,6 +232,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "limit rows differ: %lld vs %lld\n", static_cast<long long>(limitRows),
                      static_cast<long long>(rows));
     row("register load (date window)", rows, ours1, limit1, limitRows >= 0, base1);
+    if (limitRows >= 0)
+        std::printf("%-40s %5s %8lld %10s %10.1f   (the list read in id order, as before)\n", "", "wall",
+                    static_cast<long long>(rows), "", limitById.wall);
 
     // 2. GridPopulate of the whole financial year.
     const BoundQuery yearQuery = registerListQuery(GIntCompanyID, GIntFinancialID, 0, yearStart);

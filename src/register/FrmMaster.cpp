@@ -278,7 +278,8 @@ void FrmMaster::load()
         GObjFormTheme->Applyformcolor(this);
 
         const BoundQuery q = registerListQuery(GIntCompanyID, GIntFinancialID, GIntDepartmentID,
-                                               registerWindowStart(ProcessDate(), GIntNoOfPreviousDays));
+                                               registerWindowStart(ProcessDate(), GIntNoOfPreviousDays),
+                                               GIntNoOfPreviousDays <= kFewDays);
         GridPopulate(q.sql, q.binds, QStringLiteral("JournalTransHeader"),
                      QStringLiteral("JournalTransDetails, AACCOUNTMASTER"));
         setWindowTitle(QStringLiteral("Journal"));

@@ -20,7 +20,10 @@
 #include <QSqlRecord>
 #include <QTableView>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -92,23 +95,22 @@ public:
     // The size an integer's 8 bytes are looked up with (no text has it).
     static constexpr int kIntegerSize = -2;
 
-
     // The text of a value seen before, else nullptr.
     const GridModel::Text* find(const char* data, int size)
     {
-        if (m_off || m_slots.empty() || (size > 16 && size != kIntegerSize))
+        if (m_off || !m_slots || (size > 16 && size != kIntegerSize))
             return nullptr;
         const Key k = key(data, size);
         for (size_t i = k.hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
             const Slot& s = m_slots[i];
-            if (s.size < 0) {
+            if (s.tag == 0) {
                 if (!m_trial.pays(false, m_count)) {
                     m_off = true;
-                    m_slots = std::vector<Slot>();
+                    m_slots.reset();
                 }
                 return nullptr;
             }
-            if (s.size == size && s.a == k.a && s.b == k.b) {
+            if (s.tag == tagOf(size) && s.a == k.a && s.b == k.b) {
                 m_trial.pays(true, m_count);
                 return &s.cell;
             }
@@ -119,13 +121,19 @@ public:
     {
         if (m_off || (size > 16 && size != kIntegerSize) || m_count >= SharingTrial::kMax)
             return;
-        if (m_slots.empty())
-            m_slots.resize(kSlots);
+        if (!m_slots) {
+            // Zeroed memory is an empty table: the system hands out pages
+            // zeroed already, and a column that gives up early (ids,
+            // numbers) touches only the few it used.
+            m_slots.reset(static_cast<Slot*>(std::calloc(kSlots, sizeof(Slot))));
+            if (!m_slots)
+                throw std::bad_alloc();
+        }
         const Key k = key(data, size);
         size_t i = k.hash & (kSlots - 1);
-        while (m_slots[i].size >= 0)
+        while (m_slots[i].tag != 0)
             i = (i + 1) & (kSlots - 1);
-        m_slots[i] = {k.a, k.b, size, cell};
+        m_slots[i] = {k.a, k.b, tagOf(size), cell};
         ++m_count;
     }
 
@@ -136,10 +144,11 @@ private:
         size_t hash = 0;
     };
     struct Slot {
-        quint64 a = 0, b = 0;
-        int size = -1;  // -1: empty; kIntegerSize: an integer
+        quint64 a, b;
+        int tag;  // 0: empty; else tagOf(size)
         GridModel::Text cell;
     };
+    static int tagOf(int size) { return size - kIntegerSize + 1; }
     static Key key(const char* data, int size)
     {
         Key k;
@@ -151,7 +160,7 @@ private:
         k.hash = size_t(h ^ (h >> 29));
         return k;
     }
-    std::vector<Slot> m_slots;
+    std::unique_ptr<Slot[], void (*)(void*)> m_slots{nullptr, std::free};
     int m_count = 0;
     SharingTrial m_trial;
     bool m_off = false;

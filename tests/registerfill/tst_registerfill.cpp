@@ -185,6 +185,21 @@ void TstRegisterFill::directReadGivesTheGridOfTheQueryRead()
         const QString diff = difference(shown(frm), plain);
         QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name), diff)));
     }
+    // A window of a few days, found by date and sorted, lists what the
+    // same window read in id order lists (the fixture's ids are not in
+    // date order), for every department and for one.
+    for (const int department : {0, 2}) {
+        const QDate from = registerWindowStart(kToday, 30);
+        const BoundQuery byId = registerListQuery(1, 1, department, from);
+        const BoundQuery byDate = registerListQuery(1, 1, department, from, true);
+        QVERIFY(byDate.sql != byId.sql);
+        frm.GridPopulate(byId.sql, byId.binds, QStringLiteral("JournalTransHeader"));
+        const Shown inIdOrder = shown(frm);
+        QVERIFY(inIdOrder.rows.size() > 20);
+        frm.GridPopulate(byDate.sql, byDate.binds, QStringLiteral("JournalTransHeader"));
+        const QString diff = difference(shown(frm), inIdOrder);
+        QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    }
     // The fixture holds what the cases are meant to meet.
     frm.GridPopulate(year.sql, year.binds, QStringLiteral("JournalTransHeader"));
     const Shown all = shown(frm);

@@ -22,7 +22,8 @@ const char* const kSelect = KV_REGISTER_SELECT;
 constexpr int kTailChars = 5;
 }
 
-BoundQuery registerListQuery(int companyId, int financialId, int departmentId, const QDate& fromDate)
+BoundQuery registerListQuery(int companyId, int financialId, int departmentId, const QDate& fromDate,
+                             bool fewDays)
 {
     BoundQuery q;
     q.sql = QString::fromLatin1(kColumns) + QStringLiteral("WHERE ");
@@ -30,8 +31,14 @@ BoundQuery registerListQuery(int companyId, int financialId, int departmentId, c
         q.sql += QStringLiteral("h.DepartmentID = ? AND ");
         q.binds << departmentId;
     }
-    q.sql += QStringLiteral("h.CompanyID = ? AND h.FinancialID = ? AND h.JournalTransDate >= ? "
-                            "ORDER BY h.JournalTransID");
+    // Sorting by +id, which no index holds, leaves the planner the index by
+    // date (ix_jth_days): a few days' vouchers are found there and sorted.
+    // By plain id, SQLite walks the year's vouchers in id order through
+    // ix_jth_register_list and tests each one's date: at a million vouchers
+    // a week's window took 36-43 ms that way and 7-11 ms by date, while a
+    // whole year by date costs a sort of all of it.
+    q.sql += QStringLiteral("h.CompanyID = ? AND h.FinancialID = ? AND h.JournalTransDate >= ? ");
+    q.sql += fewDays ? QStringLiteral("ORDER BY +h.JournalTransID") : QStringLiteral("ORDER BY h.JournalTransID");
     q.binds << companyId << financialId << fromDate;
     return q;
 }

@@ -23,8 +23,14 @@ struct BoundQuery {
 // "Yes"/"No". The number is the one column of many distinct texts.
 constexpr int kRegisterNumberColumn = 1;
 
-// departmentId 0 lists every department of the company.
-BoundQuery registerListQuery(int companyId, int financialId, int departmentId, const QDate& fromDate);
+// departmentId 0 lists every department of the company. fewDays: the
+// list reaches back no more than kFewDays before the processing date, and
+// its vouchers are found by their date and then sorted by id; otherwise the
+// year is read in id order, which sorts nothing. Both give the same rows in
+// the same order; each is the quicker where it is used.
+constexpr int kFewDays = 31;
+BoundQuery registerListQuery(int companyId, int financialId, int departmentId, const QDate& fromDate,
+                             bool fewDays = false);
 
 // The date a register cell shows in the locale's short form, read back as a
 // date; an invalid date when the text is not one. Where the short form
