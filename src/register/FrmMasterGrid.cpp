@@ -341,14 +341,16 @@ void FrmMaster::GridPopulate(const QString& sqlText, const QVariantList& binds, 
         const int n = m_grid->columnCount();
         if (m_grid->rowCount() == 0)
             m_grid->appendRowDuringFill({});  // the empty data row under the headers
-        ColorStatusRows();
-        m_grid->endFill();
-        finish.filling = false;
         // The search among the rows sorts by its column on the first key;
         // the number's text order, the one costly to work out, is worked
         // out once per fill on a thread (a large grid only), begun as soon
-        // as the texts are final so it runs beside the headers and widths.
+        // as the texts are final so it runs beside the colours, headers and
+        // widths.
+        m_grid->finishCells();
         m_grid->prepareTextOrder(kRegisterNumberColumn);
+        ColorStatusRows();
+        m_grid->endFill();
+        finish.filling = false;
 
         for (int c = 0; c < n; ++c)
             GrdMaster->setColumnWidth(c, Twips(960));

@@ -58,6 +58,7 @@ void GridModel::beginFill(int columns)
     if (!m_filling)
         beginResetModel();
     m_filling = true;
+    m_cellsFinal = false;
     m_cols = std::max(0, columns);
     m_rows = 0;
     // The fill before is let go whole, its room kept: a refill of a like
@@ -78,6 +79,8 @@ void GridModel::beginFill(int columns)
 
 GridModel::Text GridModel::reserveText(qsizetype n)
 {
+    if (m_cellsFinal)
+        rowsGrowing();
     const qsizetype at = m_chars.size();
     // A cell's place is kept in 32 bits: 4 G units, 8 GiB of text.
     if (n > qsizetype(std::numeric_limits<quint32>::max()) - at)
@@ -159,13 +162,21 @@ GridModel::Text GridModel::intern(int column, const QString& s)
     return t;
 }
 
+void GridModel::rowsGrowing()
+{
+    // Within a fill, beginFill has already stopped and forgotten any order,
+    // unless one was begun on cells said to be final.
+    if (m_filling && !m_cellsFinal) {
+        m_sortedColumn = -1;
+    } else {
+        cellsChanging();
+        m_cellsFinal = false;
+    }
+}
+
 void GridModel::appendRowDuringFill(const QStringList& cells)
 {
-    // Within a fill, beginFill has already stopped and forgotten any order.
-    if (m_filling)
-        m_sortedColumn = -1;
-    else
-        cellsChanging();
+    rowsGrowing();
     for (int c = 0; c < m_cols; ++c)
         m_cells.append(c < cells.size() ? intern(c, cells[c]) : Text());
     m_colors.resize(m_cells.size());
@@ -174,11 +185,7 @@ void GridModel::appendRowDuringFill(const QStringList& cells)
 
 GridModel::Text* GridModel::newRowDuringFill()
 {
-    // Within a fill, beginFill has already stopped and forgotten any order.
-    if (m_filling)
-        m_sortedColumn = -1;
-    else
-        cellsChanging();
+    rowsGrowing();
     const qsizetype at = m_cells.size();
     // Growing by resize lets the storage be reallocated in place.
     m_cells.resize(at + m_cols);
@@ -187,11 +194,10 @@ GridModel::Text* GridModel::newRowDuringFill()
     return m_cells.data() + at;
 }
 
-void GridModel::endFill()
+void GridModel::finishCells()
 {
-    if (!m_filling)
+    if (!m_filling || m_cellsFinal)
         return;
-    m_filling = false;
     m_pool.clear();
     const auto fit = [](auto& v) {
         if (v.capacity() - v.size() > v.size() / 2)
@@ -200,6 +206,16 @@ void GridModel::endFill()
     fit(m_cells);
     fit(m_chars);
     fit(m_colors);
+    m_cellsFinal = true;
+}
+
+void GridModel::endFill()
+{
+    if (!m_filling)
+        return;
+    finishCells();
+    m_filling = false;
+    m_cellsFinal = false;
     endResetModel();
 }
 
@@ -697,7 +713,7 @@ void GridModel::orderByText(const TextRanks& ranks, bool descending, QVector<int
 
 void GridModel::prepareTextOrder(int column)
 {
-    if (m_filling || column < 0 || column >= m_cols || m_rows < kPrepareFrom || column == m_preparing
+    if ((m_filling && !m_cellsFinal) || column < 0 || column >= m_cols || m_rows < kPrepareFrom || column == m_preparing
         || column == m_prepared.column)
         return;
     stopPreparing();

@@ -81,6 +81,10 @@ public:
     Text store(QStringView s);
     Text storeLatin1(const char* data, qsizetype size);
     Text storeDecimal(qint64 v);
+    // Says the fill's rows and texts are final, so a text order may be
+    // prepared (prepareTextOrder) while the fill still sets colours; a row
+    // or text added after stops it. endFill says it too.
+    void finishCells();
     void endFill();
 
     // Appends one row and tells the view.
@@ -141,9 +145,10 @@ public:
     // rows by a column, the costly part of a text sort by it, so that the
     // search among the rows, which sorts by the column on its first key,
     // finds it ready. A sort by the column waits for the work still under
-    // way. Does nothing for fewer than kPrepareFrom rows or for a column
-    // whose order is ready; a column of few distinct texts (the rank sort's
-    // kind) gets no order and leaves the order of another column ready.
+    // way. Does nothing within a fill before finishCells, for fewer than
+    // kPrepareFrom rows or for a column whose order is ready; a column of
+    // few distinct texts (the rank sort's kind) gets no order and leaves
+    // the order of another column ready.
     // Starting another column stops the work under way. Any change of a
     // cell stops the work and forgets the order.
     void prepareTextOrder(int column);
@@ -172,6 +177,8 @@ private:
     // Room for n more units at the end of the store; the text's place.
     Text reserveText(qsizetype n);
     Text intern(int column, const QString& s);
+    // Before a row or text is added.
+    void rowsGrowing();
     // The rows' order by the rank of their text in the column, stable;
     // false when the column has too many distinct texts for it. Orders
     // list kept rows in the order they are to be shown.
@@ -218,6 +225,7 @@ private:
     };
     QVector<Pool> m_pool;  // per column
     bool m_filling = false;
+    bool m_cellsFinal = false;  // within a fill, after finishCells
     // The column and kind of the last sort, while no row or cell changed.
     int m_sortedColumn = -1;
     SortKind m_sortedKind = SortKind::NumericAscending;

@@ -120,6 +120,7 @@ private slots:
     void preparedOrderMatchesTheStableSort();
     void preparedOrderStaysForAColumnOfFewTexts();
     void refillOfALargeGridKeepsTextsTakenBefore();
+    void orderPreparedWithinAFillFollowsItsLastRows();
 };
 
 void TstGridModel::rankSortsMatchTheStableSort_data()
@@ -268,6 +269,39 @@ void TstGridModel::refillOfALargeGridKeepsTextsTakenBefore()
     const Rows expected = plainSort(rowsOf(g), 1, true);
     g.sortRows(1, GridModel::SortKind::TextDescending);
     QCOMPARE(rowsOf(g), expected);
+}
+
+// A fill may have its order prepared once its cells are final, while it
+// still sets colours; a row or text added after that stops the work, and
+// the sort gives the order of every row, the last ones included.
+void TstGridModel::orderPreparedWithinAFillFollowsItsLastRows()
+{
+    for (const bool addAfter : {false, true}) {
+        GridModel g;
+        const int n = GridModel::kPrepareFrom + 1000;
+        g.beginFill(3);
+        for (int i = 0; i < n; ++i)
+            g.appendRowDuringFill({QString::number(i), textOf(QStringLiteral("mixed case, blanks, numbers with letters"), i, n),
+                                   QStringLiteral("No")});
+        g.prepareTextOrder(1);
+        QCOMPARE(g.textOrderColumn(), -1);  // not before the cells are final
+        g.finishCells();
+        g.prepareTextOrder(1);
+        QCOMPARE(g.textOrderColumn(), 1);
+        g.setTextColor(5, 1, Qt::red);
+        if (addAfter) {
+            GridModel::Text* row = g.newRowDuringFill();
+            row[0] = g.storeDecimal(n);
+            row[1] = g.store(u" JV/0");
+            QCOMPARE(g.textOrderColumn(), -1);
+        }
+        g.endFill();
+        QCOMPARE(g.rowCount(), addAfter ? n + 1 : n);
+        QCOMPARE(g.textColor(5, 1), QColor(Qt::red));
+        const Rows expected = plainSort(rowsOf(g), 1, false);
+        g.sortRows(1, GridModel::SortKind::TextAscending);
+        QCOMPARE(rowsOf(g), expected);
+    }
 }
 
 #include "tst_gridmodel.moc"
