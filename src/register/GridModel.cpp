@@ -412,9 +412,9 @@ namespace {
 // compares them; rows of equal texts stay in the order they are kept, and
 // which of them are equal is noted. The texts are read where the grid
 // keeps them (a fill puts each row's texts next to each other). The rows
-// are sorted on integer keys made of a few units of their text at a time (a radix sort),
-// and only rows whose keys tie are looked at again, from where the tie
-// ends; the units tied texts all share are passed over once. A comparison
+// are sorted on integer keys made of as many units of their text as the
+// units' range lets a key hold (a radix sort), and only rows whose keys
+// tie are looked at again, from where the tie ends; the units tied texts all share are passed over once. A comparison
 // sort of 300,000 texts makes about 19 comparisons a row, each reading two
 // texts; here each level of ties reads them once.
 class TextOrder {
