@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <condition_variable>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <vector>
 
@@ -406,7 +409,6 @@ double numberOf(QStringView cell, bool& ok)
 }
 } // namespace
 
-namespace {
 // The order of the kept rows by the text of one column, letter case
 // counting, the texts compared unit by unit as QStringView::compare
 // compares them; rows of equal texts stay in the order they are kept, and
@@ -414,9 +416,14 @@ namespace {
 // keeps them (a fill puts each row's texts next to each other). The rows
 // are sorted on integer keys made of as many units of their text as the
 // units' range lets a key hold (a radix sort), and only rows whose keys
-// tie are looked at again, from where the tie ends; the units tied texts all share are passed over once. A comparison
-// sort of 300,000 texts makes about 19 comparisons a row, each reading two
-// texts; here each level of ties reads them once.
+// tie are looked at again, from where the tie ends; the units tied texts
+// all share are passed over once. A comparison sort of 300,000 texts makes
+// about 19 comparisons a row, each reading two texts; here each level of
+// ties reads them once.
+//
+// The runs of tied rows are apart from each other: large ones are put
+// aside, and another thread may sort them (help) while the one that
+// called sort goes on; the window's thread helps when it comes to wait.
 class TextOrder {
 public:
     // cells: the kept rows' cells, `cols` a row, their texts in chars. The
@@ -428,9 +435,14 @@ public:
     }
 
     // order[i] = the kept row that comes i-th; tied[i] = its text equals
-    // that of the row before it.
+    // that of the row before it. Says the work is over when it returns,
+    // however it ends.
     bool sort(int rows, std::vector<int>& order, std::vector<bool>& tied)
     {
+        struct Over {
+            TextOrder* o;
+            ~Over() { o->over(); }
+        } over{this};
         // The column's places, next to each other: the sort looks a row's
         // text up again at each level, and a row of cells spans a cache
         // line or more.
@@ -441,19 +453,67 @@ public:
         for (int r = 0; r < rows; ++r)
             items[size_t(r)].row = r;
         m_spare.resize(items.size());
-        m_tied.assign(items.size(), false);
+        m_tied.assign(items.size(), 0);
         m_items = items.data();
+        {
+            // Runs put aside from here on may be taken by a helper; the
+            // first run, all the rows, is being sorted here.
+            const std::lock_guard<std::mutex> lock(m_lock);
+            m_shared = true;
+            m_busy = 1;
+        }
         sortRun(items.data(), items.size(), 0);
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            if (--m_busy == 0 && m_aside.empty())
+                m_changed.notify_all();
+        }
+        work();
         if (cancelled())
             return false;
         order.resize(items.size());
         for (size_t i = 0; i < items.size(); ++i)
             order[i] = items[i].row;
-        tied = std::move(m_tied);
+        tied.assign(m_tied.begin(), m_tied.end());
         return true;
     }
 
+    // Sorts runs put aside until none is left and none is being sorted, or
+    // the work is over; waits for it to begin.
+    void help() { work(); }
+
+    // Says the work is over (also when it never began).
+    void over()
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_over = true;
+        m_changed.notify_all();
+    }
+
 private:
+    static constexpr size_t kAsideFrom = 4096;  // the fewest rows of a run put aside
+
+    // Takes runs put aside and sorts them, until the work is over or every
+    // run is sorted (none waiting, none being sorted).
+    void work()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_over || !m_aside.empty() || (m_shared && m_busy == 0); });
+            if (m_aside.empty())
+                return;
+            const Run run = m_aside.back();
+            m_aside.pop_back();
+            ++m_busy;
+            lock.unlock();
+            sortRun(run.a, run.n, run.depth);
+            lock.lock();
+            --m_busy;
+            if (m_busy == 0 && m_aside.empty())
+                m_changed.notify_all();
+        }
+    }
+
     struct Item {
         quint64 key;
         int row;  // kept row
@@ -559,7 +619,13 @@ private:
                 ++j;
             if (j - i > 1) {
                 if (!endsWithin(a[i].key, packing)) {
-                    sortRun(a + i, j - i, depth + packing.units);
+                    if (j - i >= kAsideFrom) {
+                        const std::lock_guard<std::mutex> lock(m_lock);
+                        m_aside.push_back({a + i, j - i, depth + packing.units});
+                        m_changed.notify_one();
+                    } else {
+                        sortRun(a + i, j - i, depth + packing.units);
+                    }
                 } else {
                     // Equal texts, in the order they are kept; their places
                     // are final.
@@ -581,7 +647,7 @@ private:
             for (int b = 0; b < 8; ++b)
                 ++counts[size_t(b)][(a[i].key >> (8 * b)) & 0xFF];
         Item* from = a;
-        Item* to = m_spare.data();
+        Item* to = m_spare.data() + (a - m_items);  // the run's own room
         for (int b = 0; b < 8 && !cancelled(); ++b) {
             auto& c = counts[size_t(b)];
             if (c[(a[0].key >> (8 * b)) & 0xFF] == n)
@@ -606,11 +672,21 @@ private:
     int m_cols;
     int m_column;
     const std::atomic<bool>* m_cancel;
-    std::vector<Item> m_spare;      // room for the radix sort's passes
+    std::vector<Item> m_spare;      // room for the radix sort's passes, item for item
     Item* m_items = nullptr;        // the start of all the items
-    std::vector<bool> m_tied;
+    std::vector<char> m_tied;       // a byte a row: runs sorted apart write their own
+    struct Run {
+        Item* a;
+        size_t n;
+        qsizetype depth;
+    };
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::vector<Run> m_aside;  // runs waiting to be sorted
+    int m_busy = 0;            // runs being sorted
+    bool m_shared = false;     // the items are there
+    bool m_over = false;       // the work is over
 };
-} // namespace
 
 void GridModel::sortRows(int column, SortKind kind)
 {
@@ -722,15 +798,18 @@ void GridModel::prepareTextOrder(int column)
     const Text* cells = m_cells.constData();
     const char16_t* chars = m_chars.constData();
     const int rows = m_rows, cols = m_cols;
-    m_worker = std::thread([this, cells, chars, rows, cols, column] {
+    m_job = std::make_shared<TextOrder>(cells, chars, cols, column, &m_cancel);
+    m_worker = std::thread([this, job = m_job, cells, chars, rows, cols, column] {
         // A column of few distinct texts is sorted by rank in one pass on
         // the sort's own turn: nothing to prepare, and an order prepared
         // for another column stays.
-        if (hasFewTexts(cells, chars, cols, column, rows))
+        if (hasFewTexts(cells, chars, cols, column, rows)) {
+            job->over();
             return;
+        }
         TextRanks ranks;
         ranks.column = column;
-        if (TextOrder(cells, chars, cols, column, &m_cancel).sort(rows, ranks.order, ranks.tied))
+        if (job->sort(rows, ranks.order, ranks.tied))
             m_ready = std::move(ranks);
     });
 }
@@ -739,7 +818,10 @@ void GridModel::waitForTextOrder()
 {
     if (!m_worker.joinable())
         return;
+    // This thread sorts runs the worker put aside rather than wait idle.
+    m_job->help();
     m_worker.join();
+    m_job.reset();
     // The worker leaves an order only when it finished it: one finished
     // before a stop is kept (a change of the cells forgets it right after
     // the stop).

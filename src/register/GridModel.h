@@ -12,10 +12,13 @@
 #include <QVector>
 #include <QStringView>
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
 namespace kv7jr208 {
+
+class TextOrder;
 
 // Whether keeping each repeated short text of a column once pays, for the
 // tables that share a column's texts while a grid fills: at most kMax texts
@@ -234,6 +237,7 @@ private:
     // m_ready and nothing else.
     TextRanks m_prepared;
     std::thread m_worker;
+    std::shared_ptr<TextOrder> m_job;  // the worker's, for this thread to help
     std::atomic<bool> m_cancel{false};
     int m_preparing = -1;
     TextRanks m_ready;
