@@ -86,6 +86,12 @@ QString textOf(const QString& kind, int i, int n)
         // "5" and "5" + NUL both come.
         return k % 13 == 0 ? QString::number(k / 13) + QChar(u'\0') : QString::number(k);
     }
+    if (kind == QLatin1String("series with long prefixes")) {
+        // Three series whose texts tie over their first key: runs of
+        // thousands of rows, sorted apart (by the worker and the thread
+        // that waits for it).
+        return QStringLiteral("BRANCH-%1/2026-2027/JV/%2").arg(QChar(u'A' + k % 3)).arg(k / 3);
+    }
     if (kind == QLatin1String("already in order"))
         return QStringLiteral("JV/%1").arg(i, 6, 10, QLatin1Char('0'));
     return QStringLiteral("JV/%1").arg(n - i, 6, 10, QLatin1Char('0'));  // in the other order
@@ -121,6 +127,7 @@ private slots:
     void preparedOrderStaysForAColumnOfFewTexts();
     void refillOfALargeGridKeepsTextsTakenBefore();
     void orderPreparedWithinAFillFollowsItsLastRows();
+    void orderSortedByTwoThreadsMatchesTheStableSort();
 };
 
 void TstGridModel::rankSortsMatchTheStableSort_data()
@@ -194,6 +201,7 @@ void TstGridModel::preparedOrderMatchesTheStableSort_data()
     const QString mixed = QStringLiteral("mixed case, blanks, numbers with letters");
     QTest::newRow("prepared, then sorted") << mixed << 0;
     QTest::newRow("prepared, beyond Latin-1") << QStringLiteral("beyond Latin-1, surrogates, U+00FF") << 0;
+    QTest::newRow("large runs of ties, a cell changed") << QStringLiteral("series with long prefixes") << 1;
     QTest::newRow("a cell changed while prepared") << mixed << 1;
     QTest::newRow("a row added while prepared") << mixed << 2;
     QTest::newRow("another column prepared after") << mixed << 3;
@@ -300,6 +308,23 @@ void TstGridModel::orderPreparedWithinAFillFollowsItsLastRows()
         QCOMPARE(g.textColor(5, 1), QColor(Qt::red));
         const Rows expected = plainSort(rowsOf(g), 1, false);
         g.sortRows(1, GridModel::SortKind::TextAscending);
+        QCOMPARE(rowsOf(g), expected);
+    }
+}
+
+// The sort comes the instant the order is begun: the waiting thread sorts
+// runs of tied rows beside the worker, each in its own room, and the order
+// is that of the plain sort.
+void TstGridModel::orderSortedByTwoThreadsMatchesTheStableSort()
+{
+    GridModel g;
+    fillTexts(g, QStringLiteral("series with long prefixes"), 60000);
+    for (int round = 0; round < 4; ++round) {
+        g.sortRows(0, GridModel::SortKind::NumericAscending);
+        const Rows expected = plainSort(rowsOf(g), 1, round % 2 == 1);
+        g.setText(0, 2, g.text(0, 2));  // the order is forgotten
+        g.prepareTextOrder(1);
+        g.sortRows(1, round % 2 ? GridModel::SortKind::TextDescending : GridModel::SortKind::TextAscending);
         QCOMPARE(rowsOf(g), expected);
     }
 }
