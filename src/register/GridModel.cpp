@@ -449,20 +449,45 @@ public:
         m_texts.resize(size_t(rows));
         for (int r = 0; r < rows; ++r)
             m_texts[size_t(r)] = m_cells[qsizetype(r) * m_cols + m_column];
-        std::vector<Item> items(static_cast<size_t>(rows));
+        // The rows by their first unit (a counting sort, stable; empty
+        // texts first): each group is a run of its own from the second
+        // unit on, so the groups can be sorted apart from the start.
+        std::vector<quint32> start(0x10000 + 2, 0);
         for (int r = 0; r < rows; ++r)
-            items[size_t(r)].row = r;
+            ++start[firstSlot(r) + 1];
+        for (size_t k = 1; k < start.size(); ++k)
+            start[k] += start[k - 1];
+        std::vector<Item> items(static_cast<size_t>(rows));
+        {
+            std::vector<quint32> at(start.begin(), start.end() - 1);
+            for (int r = 0; r < rows; ++r)
+                items[at[firstSlot(r)]++].row = r;
+        }
         m_spare.resize(items.size());
         m_tied.assign(items.size(), 0);
         m_items = items.data();
         {
             // Runs put aside from here on may be taken by a helper; the
-            // first run, all the rows, is being sorted here.
+            // groups are being sorted here.
             const std::lock_guard<std::mutex> lock(m_lock);
             m_shared = true;
             m_busy = 1;
         }
-        sortRun(items.data(), items.size(), 0);
+        for (size_t k = 0; k + 1 < start.size() && !cancelled(); ++k) {
+            const size_t from = start[k], n = start[k + 1] - from;
+            if (n < 2)
+                continue;
+            if (k == 0) {
+                for (size_t i = from + 1; i < from + n; ++i)
+                    m_tied[i] = 1;  // empty texts: all equal
+            } else if (n >= kAsideFrom) {
+                const std::lock_guard<std::mutex> lock(m_lock);
+                m_aside.push_back({items.data() + from, n, 1});
+                m_changed.notify_one();
+            } else {
+                sortRun(items.data() + from, n, 1);
+            }
+        }
         {
             const std::lock_guard<std::mutex> lock(m_lock);
             if (--m_busy == 0 && m_aside.empty())
@@ -520,6 +545,13 @@ private:
     };
 
     bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
+
+    // A row's place in the count by first unit: 0 for an empty text.
+    size_t firstSlot(int row) const
+    {
+        const GridModel::Text t = m_texts[size_t(row)];
+        return t.length == 0 ? 0 : size_t(m_chars[t.start]) + 1;
+    }
 
     QStringView text(int row) const
     {
