@@ -414,16 +414,18 @@ double numberOf(QStringView cell, bool& ok)
 // compares them; rows of equal texts stay in the order they are kept, and
 // which of them are equal is noted. The texts are read where the grid
 // keeps them (a fill puts each row's texts next to each other). The rows
-// are sorted on integer keys made of as many units of their text as the
-// units' range lets a key hold (a radix sort), and only rows whose keys
-// tie are looked at again, from where the tie ends; the units tied texts
-// all share are passed over once. A comparison sort of 300,000 texts makes
-// about 19 comparisons a row, each reading two texts; here each level of
-// ties reads them once.
+// are grouped by their first unit (a counting sort); each group is sorted
+// on integer keys made of as many units of their text as the units' range
+// lets a key hold (a radix sort), and only rows whose keys tie are looked
+// at again, from where the tie ends; the units tied texts all share are
+// passed over once. A comparison sort of 300,000 texts makes about 19
+// comparisons a row, each reading two texts; here each level of ties reads
+// them once.
 //
-// The runs of tied rows are apart from each other: large ones are put
-// aside, and another thread may sort them (help) while the one that
-// called sort goes on; the window's thread helps when it comes to wait.
+// The groups and the runs of tied rows are apart from each other: large
+// ones are put aside, and another thread may sort them (help) while the
+// one that called sort goes on; the window's thread helps when it comes to
+// wait.
 class TextOrder {
 public:
     // cells: the kept rows' cells, `cols` a row, their texts in chars. The
