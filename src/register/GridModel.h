@@ -147,8 +147,8 @@ public:
     // Starts working out, on a thread of its own, the text order of the
     // rows by a column, the costly part of a text sort by it, so that the
     // search among the rows, which sorts by the column on its first key,
-    // finds it ready. A sort by the column waits for the work still under
-    // way. Does nothing within a fill before finishCells, for fewer than
+    // finds it ready. A sort by the column finishes the work still under
+    // way together with the thread (waitForTextOrder). Does nothing within a fill before finishCells, for fewer than
     // kPrepareFrom rows or for a column whose order is ready; a column of
     // few distinct texts (the rank sort's kind) gets no order and leaves
     // the order of another column ready.
@@ -158,7 +158,9 @@ public:
     // The column whose text order is ready or being worked out, -1 when
     // none.
     int textOrderColumn() const { return m_preparing >= 0 ? m_preparing : m_prepared.column; }
-    // Waits for the order being prepared, if any.
+    // Finishes the order being prepared, if any: this thread sorts the
+    // groups the worker has put aside until none is left, then waits for
+    // the worker.
     void waitForTextOrder();
     static constexpr int kPrepareFrom = 20000;
 
